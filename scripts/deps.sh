@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the given package set needs, when they are missing.
+# Usage: scripts/deps.sh run|test
+set -euo pipefail
+
+build=(g++ cmake make pkg-config qt6-base-dev libxcb1-dev libgl-dev fonts-ipafont-gothic)
+run=(xvfb openbox)
+test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils xclip
+      faketime imagemagick clang libclang-rt-14-dev python3)
+
+case "${1:-}" in
+  run) wanted=("${build[@]}") ;;
+  test) wanted=("${build[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,52 @@
+#include "settings/Cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace zumbrelo {
+namespace {
+
+// Converts with iconv, putting `replacement` for every sequence that has no counterpart.
+std::string Convert(const char* to, const char* from, std::string_view in,
+                    std::string_view replacement, std::size_t badInputStep) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+  std::string out;
+  out.reserve(in.size() * 2);
+  char buffer[256];
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  while (srcLeft > 0) {
+    char* dst = buffer;
+    std::size_t dstLeft = sizeof buffer;
+    std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buffer, static_cast<std::size_t>(dst - buffer));
+    if (rc != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL: an unconvertible or cut sequence; skip it and go on.
+    out.append(replacement);
+    std::size_t step = badInputStep;
+    if (errno == EILSEQ && from[0] == 'U') {
+      // Skip one whole UTF-8 character.
+      unsigned char lead = static_cast<unsigned char>(*src);
+      step = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    }
+    if (step > srcLeft) step = srcLeft;
+    src += step;
+    srcLeft -= step;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::string Utf8ToCp932(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", 1); }
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1);
+}
+
+}  // namespace zumbrelo

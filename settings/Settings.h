@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zumbrelo {
+
+// Date-times are days since 1899-12-30 00:00; the fraction is the time of day.
+using TDateTime = double;
+
+// 2001-01-01 00:00 in the Start key means "no start time set".
+inline constexpr TDateTime StartUnset = 36892.0;
+
+// Every user setting. A record that was never loaded is all zero, empty and false.
+// Strings hold CP932 bytes exactly as the settings file does.
+struct TSettings {
+  TDateTime StartTime = 0.0;
+  std::int32_t CigsPerDay = 0;
+  std::int32_t YensPerBox = 0;
+  std::string LabelCaptions;
+  bool HideWindow = false;
+  std::int32_t BackAfter = 0;
+  bool StayOnTop = false;
+  bool TitleBarSmall = false;
+  bool TaskBarVisualize = false;
+  bool TaskBarShowTime = false;
+  std::string DefaultButton;
+  std::int32_t ClipCapt = 0;
+  bool CopyToBBS = false;
+  bool ExitProgram = false;
+
+  friend bool operator==(const TSettings&, const TSettings&) = default;
+};
+
+}  // namespace zumbrelo

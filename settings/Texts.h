@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+namespace zumbrelo {
+
+// The program's own Japanese texts, as CP932 bytes. Written once in Texts.cpp (UTF-8 source)
+// and converted on first use.
+enum class Txt {
+  // Clipboard report pieces.
+  ReportTime,        // "禁煙時間 "
+  Year,              // "年"
+  Month,             // "月"
+  Day,               // "日"
+  Hours,             // "時間"
+  Minutes,           // "分"
+  ReportCigs,        // "吸わなかった煙草"
+  CigUnit,           // "本"
+  ReportYens,        // "浮いたタバコ代"
+  Yen,               // "円"
+  ReportLife,        // "延びた寿命　"
+  FullWidthSpace,    // "　"
+  // Task-bar title pieces: full-width digits and colon.
+  FullWidthDigit0,   // "０" ... FullWidthDigit0 + 9 is "９"
+  FullWidthDigit1, FullWidthDigit2, FullWidthDigit3, FullWidthDigit4,
+  FullWidthDigit5, FullWidthDigit6, FullWidthDigit7, FullWidthDigit8, FullWidthDigit9,
+  FullWidthColon,    // "："
+  // Default captions.
+  CaptionTitle,      // "禁煙カウンター"
+  CaptionTime,       // "禁煙継続時間"
+  CaptionCigs,       // "吸わなかった煙草"
+  CaptionYens,       // "浮いたタバコ代"
+  CaptionLife,       // "延びた寿命"
+  // Clipboard button captions.
+  ClipHalfWidth,     // "ｸﾘｯﾌﾟ"
+  ClipFullWidth,     // "クリップ"
+  // Messages.
+  FileCreatedBefore, // "設定ファイル "
+  FileCreatedAfter,  // " を作成しました。"
+  ReadFailed,        // "設定ファイルの読み込みに失敗しました。"
+  SaveFailed,        // "設定を保存できませんでした。"
+  CaptionCountBefore,// "読み込まれた「ラベルのキャプション」の個数("
+  CaptionCountAfter, // ")が正しくありませんでした。"
+  DateMissing,       // "入力された年月日が存在しません。"
+  LeapOpen,          // "（"
+  LeapClose,         // "年は「うるう年」ではありません）"
+  DateInvalid,       // "入力された年月日のいずれかが正しくありません。"
+  NotInteger,        // " は整数ではありません" (follows the quoted text)
+  Count_
+};
+
+const std::string& Sjis(Txt id);
+
+}  // namespace zumbrelo
