@@ -1,1 +1,571 @@
 #include "ui/Unit2.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "counter/Clock.h"
+#include "settings/Texts.h"
+#include "ui/Platform.h"
+#include "ui/Unit1.h"
+
+namespace zumbrelo {
+
+TForm2* Form2 = nullptr;
+std::uint8_t CoverState = 2;
+
+namespace {
+
+constexpr int kFontPixels = 12;
+constexpr int kCoverMaxHeight = 90;
+constexpr auto kCoverStepPause = std::chrono::milliseconds(20);
+
+// "&X" marks X as the underlined letter, "&&" is a plain ampersand.
+QString MnemonicToRichText(const QString& caption) {
+  QString html;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) {
+      ++i;
+      if (caption[i] == u'&') {
+        html += QStringLiteral("&amp;");
+      } else {
+        html += QStringLiteral("<u>") + QString(caption[i]).toHtmlEscaped() +
+                QStringLiteral("</u>");
+      }
+    } else {
+      html += QString(caption[i]).toHtmlEscaped();
+    }
+  }
+  return html;
+}
+
+bool IsTabStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+
+void SetTabStop(QWidget* w, bool on) { w->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); }
+
+QLabel* MakeLabel(QWidget* parent, int x, int y, int w, int h, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(x, y, w, h);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int x, int y, int w, int h, bool tabStop) {
+  auto* edit = new QLineEdit(parent);
+  edit->setGeometry(x, y, w, h);
+  SetTabStop(edit, tabStop);
+  return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, int x, int y, int w, int h, const QString& text,
+                        bool tabStop) {
+  auto* button = new QPushButton(text, parent);
+  button->setGeometry(x, y, w, h);
+  SetTabStop(button, tabStop);
+  return button;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, int x, int y, int w, int h, const QString& text) {
+  auto* box = new QCheckBox(text, parent);
+  box->setGeometry(x, y, w, h);
+  SetTabStop(box, true);
+  return box;
+}
+
+QFrame* MakeLine(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow) {
+  auto* line = new QFrame(parent);
+  line->setFrameStyle(QFrame::Panel | shadow);
+  line->setLineWidth(1);
+  line->setGeometry(x, y, w, h);
+  line->setFocusPolicy(Qt::NoFocus);
+  return line;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+  group_->setExclusive(true);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    auto* item = new QRadioButton(items[i], this);
+    item->setFocusPolicy(Qt::StrongFocus);
+    group_->addButton(item, static_cast<int>(i));
+    items_.push_back(item);
+  }
+  setFocusPolicy(Qt::NoFocus);
+  ArrangeItems();
+}
+
+int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (index >= 0 && index < Count()) {
+    items_[index]->setChecked(true);
+    return;
+  }
+  // An exclusive group refuses to uncheck its last checked item.
+  group_->setExclusive(false);
+  for (QRadioButton* item : items_) item->setChecked(false);
+  group_->setExclusive(true);
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  ArrangeItems();
+}
+
+// One column: the items share the height below the caption line equally, as the classic
+// radio group does (character height 12, 5 pixels of frame, 8 pixels from the left edge).
+void TRadioGroup::ArrangeItems() {
+  if (items_.isEmpty()) return;
+  const int count = Count();
+  const int free = height() - kFontPixels - 5;
+  const int itemHeight = std::max(free / count, 0);
+  const int topMargin = kFontPixels + 1 + (free % count) / 2;
+  const int itemWidth = std::max(width() - 10, 0);
+  for (int i = 0; i < count; ++i) items_[i]->setGeometry(8, topMargin + i * itemHeight, itemWidth, itemHeight);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCoverPanel::TCoverPanel(const QString& caption, QWidget* parent)
+    : QFrame(parent), caption_(new QLabel(this)) {
+  setFrameStyle(QFrame::NoFrame);
+  setAutoFillBackground(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  caption_->setTextFormat(Qt::RichText);
+  caption_->setText(MnemonicToRichText(caption));
+  caption_->setAlignment(Qt::AlignCenter);
+  caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  caption_->setGeometry(rect());
+}
+
+void TCoverPanel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+  event->accept();
+}
+
+// A double click counts as a press, like the second press of two clicks.
+void TCoverPanel::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TCoverPanel::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  if (rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void TCoverPanel::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  caption_->setGeometry(rect());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TForm2::TForm2(TForm1* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setWindowTitle(QStringLiteral("Zumbrelo の設定"));
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+  font.setPixelSize(kFontPixels);
+  setFont(font);
+  setFixedSize(487, 523);
+  setSizeGripEnabled(false);
+  setModal(true);
+
+  CreateControls();
+  SetTabOrder();
+
+  // The dialog previews the keys of all its controls (Alt+T acts on the release).
+  qApp->installEventFilter(this);
+  EdH->installEventFilter(this);
+
+  connect(PnlCover, &TCoverPanel::clicked, this, &TForm2::PnlCoverClick);
+  connect(BtnNow, &QPushButton::clicked, this, &TForm2::BtnNowClick);
+  connect(BtSetMaratDef, &QPushButton::clicked, this, &TForm2::BtSetMaratDefClick);
+  connect(ChkBoxHide, &QCheckBox::toggled, this, &TForm2::ChkBoxHideClick);
+  connect(ChkBoxShowTaskBarVis, &QCheckBox::toggled, this, &TForm2::ChkBoxShowTaskBarVisClick);
+  connect(ButtonDlgOK, &QPushButton::clicked, this, &TForm2::ButtonDlgOKClick);
+  connect(ButtonDlgCancel, &QPushButton::clicked, this, &TForm2::ButtonDlgCancelClick);
+
+  FormCreate();
+  EdCaptTitle->setFocus();
+}
+
+TForm2::~TForm2() {
+  qApp->removeEventFilter(this);
+  if (Form2 == this) Form2 = nullptr;
+}
+
+// Creation order is stacking order: the cover, created after the start-time controls, lies above
+// them; the labels go beneath everything afterwards.
+void TForm2::CreateControls() {
+  Label1 = MakeLabel(this, 16, 20, 72, 12, QStringLiteral("計時開始日時"));
+  Label2 = MakeLabel(this, 152, 24, 12, 12, QStringLiteral("年"));
+  Label3 = MakeLabel(this, 208, 24, 12, 12, QStringLiteral("月"));
+  Label4 = MakeLabel(this, 264, 24, 12, 12, QStringLiteral("日"));
+  Label5 = MakeLabel(this, 332, 24, 12, 12, QStringLiteral("時"));
+  Label6 = MakeLabel(this, 388, 24, 12, 12, QStringLiteral("分"));
+  Label7 = MakeLabel(this, 16, 64, 80, 12, QStringLiteral("１日の喫煙本数"));
+  Label8 = MakeLabel(this, 174, 64, 12, 12, QStringLiteral("本"));
+  Label9 = MakeLabel(this, 224, 64, 115, 12, QStringLiteral("煙草20本あたりの値段"));
+  Label10 = MakeLabel(this, 408, 64, 12, 12, QStringLiteral("円"));
+  Label11 = MakeLabel(this, 32, 130, 39, 12, QStringLiteral("タイトル"));
+  Label12 = MakeLabel(this, 32, 157, 24, 12, QStringLiteral("時間"));
+  Label13 = MakeLabel(this, 32, 182, 24, 12, QStringLiteral("本数"));
+  Label14 = MakeLabel(this, 32, 207, 24, 12, QStringLiteral("金額"));
+  Label15 = MakeLabel(this, 32, 232, 24, 12, QStringLiteral("寿命"));
+
+  ButtonDlgOK = MakeButton(this, 304, 485, 75, 25, QStringLiteral("OK"), true);
+  ButtonDlgOK->setDefault(true);
+  ButtonDlgCancel = MakeButton(this, 386, 485, 75, 25, QStringLiteral("キャンセル"), true);
+
+  EdY = MakeEdit(this, 116, 18, 35, 20, false);
+  EdM = MakeEdit(this, 172, 18, 35, 20, false);
+  EdD = MakeEdit(this, 228, 18, 35, 20, false);
+  EdH = MakeEdit(this, 296, 18, 35, 20, false);
+  EdN = MakeEdit(this, 352, 18, 35, 20, false);
+  BtnNow = MakeButton(this, 416, 19, 53, 20, QStringLiteral("現在日時"), false);
+  EdCigPerDay = MakeEdit(this, 116, 60, 53, 20, false);
+  EdYenPerBox = MakeEdit(this, 350, 60, 53, 20, false);
+  Panel1 = MakeLine(this, 10, 108, 465, 3, QFrame::Sunken);
+  EdCaptTitle = MakeEdit(this, 80, 126, 150, 20, true);
+  EdCaptTime = MakeEdit(this, 80, 153, 150, 20, true);
+  EdCaptCig = MakeEdit(this, 80, 178, 150, 20, true);
+  EdCaptYen = MakeEdit(this, 80, 203, 150, 20, true);
+  EdCaptLife = MakeEdit(this, 80, 228, 150, 20, true);
+  BtSetMaratDef = MakeButton(this, 272, 224, 105, 22, QStringLiteral("初期値 に戻す"), true);
+  Panel2 = MakeLine(this, 44, 268, 391, 2, QFrame::Raised);
+
+  GroupHide = new QGroupBox(QStringLiteral("\u3000\u3000\u3000\u3000\u3000"), this);
+  GroupHide->setGeometry(24, 288, 209, 53);
+  GroupHide->setFocusPolicy(Qt::NoFocus);
+  LbShowAgain = MakeLabel(GroupHide, 68, 27, 94, 12, QStringLiteral("秒 経過したら復帰"));
+  LbShowAgain->setEnabled(false);
+  ChkBoxHide = MakeCheckBox(GroupHide, 12, 0, 141, 17, QStringLiteral("ウィンドウを自動で隠す"));
+  // It stands in the frame's caption line, so it paints its own background over the line.
+  ChkBoxHide->setAutoFillBackground(true);
+  EdShowAgain = MakeEdit(GroupHide, 36, 22, 29, 20, true);
+  EdShowAgain->setEnabled(false);
+
+  RadioGroupDefButton = new TRadioGroup(QStringLiteral("デフォルトのボタン"),
+                                        {QStringLiteral("「設定」"),
+                                         QStringLiteral("「クリップ」")},
+                                        this);
+  RadioGroupDefButton->setGeometry(24, 384, 133, 58);
+  RadioGroupDefButton->SetItemIndex(0);
+  CbClip2ch = MakeCheckBox(this, 28, 460, 200, 17, QStringLiteral("クリップボードを HTML 対応にする"));
+  CbCopyAndExit = MakeCheckBox(this, 28, 484, 200, 17, QStringLiteral("コピーしたらプログラムを終了する"));
+  RadioGroupClipBtnCapt = new TRadioGroup(QStringLiteral("「クリップ」ボタンのテキスト"),
+                                          {QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"),
+                                           QStringLiteral("クリップ\u3000（全角）")},
+                                          this);
+  RadioGroupClipBtnCapt->setGeometry(184, 384, 181, 58);
+  RadioGroupClipBtnCapt->SetItemIndex(0);
+  ChkBoxOnTop = MakeCheckBox(this, 272, 288, 177, 17, QStringLiteral("ウィンドウを最前面に表示する"));
+
+  PnlCover = new TCoverPanel(QStringLiteral("時刻設定 (&T)"), this);
+  PnlCover->setMaximumHeight(kCoverMaxHeight);
+  PnlCover->setGeometry(8, 8, 471, 90);
+
+  ChkBoxSmallTitle = MakeCheckBox(this, 272, 310, 121, 17, QStringLiteral("小さなタイトルバー"));
+  ChkBoxShowTaskBarTime =
+      MakeCheckBox(this, 290, 352, 81, 17, QStringLiteral("時間を表示"));
+  ChkBoxShowTaskBarTime->setEnabled(false);
+  ChkBoxShowTaskBarVis =
+      MakeCheckBox(this, 272, 336, 133, 13, QStringLiteral("タスクバーを使用する"));
+
+  for (QLabel* label : {Label15, Label14, Label13, Label12, Label11, Label10, Label9, Label8,
+                        Label7, Label6, Label5, Label4, Label3, Label2, Label1})
+    label->lower();
+  LbShowAgain->lower();
+}
+
+void TForm2::SetTabOrder() {
+  const QList<QWidget*> chain = {
+      EdY, EdM, EdD, EdH, EdN, BtnNow, EdCigPerDay, EdYenPerBox,
+      EdCaptTitle, EdCaptTime, EdCaptCig, EdCaptYen, EdCaptLife, BtSetMaratDef,
+      ChkBoxHide, EdShowAgain, ChkBoxOnTop, ChkBoxSmallTitle, ChkBoxShowTaskBarVis,
+      ChkBoxShowTaskBarTime,
+      RadioGroupDefButton->Item(0), RadioGroupDefButton->Item(1),
+      RadioGroupClipBtnCapt->Item(0), RadioGroupClipBtnCapt->Item(1),
+      CbClip2ch, CbCopyAndExit, ButtonDlgOK, ButtonDlgCancel};
+  for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TForm2::FormCreate() {
+  CoverState = 2;
+  SettingsToDialog();
+}
+
+DialogFields TForm2::ReadFields() const {
+  DialogFields f;
+  f.Year = ToSjis(EdY->text());
+  f.Month = ToSjis(EdM->text());
+  f.Day = ToSjis(EdD->text());
+  f.Hour = ToSjis(EdH->text());
+  f.Minute = ToSjis(EdN->text());
+  f.CigPerDay = ToSjis(EdCigPerDay->text());
+  f.YenPerBox = ToSjis(EdYenPerBox->text());
+  f.Captions = {ToSjis(EdCaptTitle->text()), ToSjis(EdCaptTime->text()),
+                ToSjis(EdCaptCig->text()), ToSjis(EdCaptYen->text()),
+                ToSjis(EdCaptLife->text())};
+  f.Hide = ChkBoxHide->isChecked();
+  f.ShowAgain = ToSjis(EdShowAgain->text());
+  f.OnTop = ChkBoxOnTop->isChecked();
+  f.SmallTitle = ChkBoxSmallTitle->isChecked();
+  f.TaskBarVis = ChkBoxShowTaskBarVis->isChecked();
+  f.TaskBarTime = ChkBoxShowTaskBarTime->isChecked();
+  f.DefButtonIndex = RadioGroupDefButton->ItemIndex();
+  f.ClipCaptIndex = RadioGroupClipBtnCapt->ItemIndex();
+  f.Clip2ch = CbClip2ch->isChecked();
+  f.CopyAndExit = CbCopyAndExit->isChecked();
+  return f;
+}
+
+void TForm2::WriteStartTime(const DialogFields& f) {
+  EdY->setText(FromSjis(f.Year));
+  EdM->setText(FromSjis(f.Month));
+  EdD->setText(FromSjis(f.Day));
+  EdH->setText(FromSjis(f.Hour));
+  EdN->setText(FromSjis(f.Minute));
+}
+
+void TForm2::ShowStartTime(TDateTime value) {
+  DialogFields f;
+  zumbrelo::ShowStartTime(value, f);
+  WriteStartTime(f);
+}
+
+void TForm2::SettingsToDialog() {
+  CaptionTexts shown;
+  std::string clipCaption;
+  if (Form1 != nullptr) {
+    shown[0] = ToSjis(Form1->Caption());
+    for (int i = 1; i <= 4; ++i) shown[i] = ToSjis(Form1->LabelCaption(i));
+    clipCaption = ToSjis(Form1->ClipButtonCaption());
+  }
+  const DialogFields f = zumbrelo::SettingsToDialog(Settings, shown, clipCaption);
+
+  WriteStartTime(f);
+  EdCigPerDay->setText(FromSjis(f.CigPerDay));
+  EdYenPerBox->setText(FromSjis(f.YenPerBox));
+  EdCaptTitle->setText(FromSjis(f.Captions[0]));
+  EdCaptTime->setText(FromSjis(f.Captions[1]));
+  EdCaptCig->setText(FromSjis(f.Captions[2]));
+  EdCaptYen->setText(FromSjis(f.Captions[3]));
+  EdCaptLife->setText(FromSjis(f.Captions[4]));
+  ChkBoxHide->setChecked(f.Hide);
+  EdShowAgain->setText(FromSjis(f.ShowAgain));
+  // Ticking the task-bar box raises its click event, which enables the time box.
+  ChkBoxOnTop->setChecked(f.OnTop);
+  ChkBoxSmallTitle->setChecked(f.SmallTitle);
+  ChkBoxShowTaskBarVis->setChecked(f.TaskBarVis);
+  ChkBoxShowTaskBarTime->setChecked(f.TaskBarTime);
+  RadioGroupDefButton->SetItemIndex(f.DefButtonIndex);
+  RadioGroupClipBtnCapt->SetItemIndex(f.ClipCaptIndex);
+  CbClip2ch->setChecked(f.Clip2ch);
+  CbCopyAndExit->setChecked(f.CopyAndExit);
+}
+
+// Every field is converted and checked before anything is stored: a date message or a
+// conversion error leaves Settings as it was.
+bool TForm2::DialogToSettings() {
+  DialogOutcome outcome = zumbrelo::DialogToSettings(ReadFields(), Settings);
+  switch (outcome.kind) {
+    case DialogOutcome::Stored:
+      Settings = std::move(outcome.settings);
+      return true;
+    case DialogOutcome::DateMessage:
+      MsgBox(FromSjis(outcome.message), 'e', QStringLiteral("Zumbrelo"));
+      RecoverAfterDateMessage();
+      return false;
+    case DialogOutcome::ConversionError:
+      // The error ends OK here: no recovery, the dialog stays open.
+      ShowDefaultError(FromSjis(outcome.message));
+      return false;
+  }
+  return false;
+}
+
+void TForm2::RecoverAfterDateMessage() {
+  if (PnlCover->height() != 0)
+    PnlCoverClick();
+  else
+    EdY->setFocus();
+}
+
+void TForm2::SetStartTabStops(bool value) {
+  for (QWidget* w : std::initializer_list<QWidget*>{EdY, EdM, EdD, EdH, EdN, BtnNow,
+                                                    EdCigPerDay, EdYenPerBox})
+    SetTabStop(w, value);
+}
+
+void TForm2::SetCoverHeight(int height) {
+  PnlCover->resize(PnlCover->width(), std::clamp(height, 0, PnlCover->maximumHeight()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cover. Each step lets pending events run, so the other direction may start inside a step;
+// the guards on CoverState and the order of the two final steps decide the outcome.
+
+void TForm2::PnlCoverClick() {
+  if (PnlCover->height() == 0 || CoverState == 0) return;
+  CoverState = 0;
+  int h = PnlCover->height();
+  QPointer<TForm2> self(this);
+  do {
+    --h;
+    SetCoverHeight(h);
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(kCoverStepPause);
+    if (!self) return;  // the dialog went away while events ran
+  } while (PnlCover->height() != 0 && CoverState == 0);
+  CoverState = 2;
+  SetStartTabStops(true);
+  EdY->setFocus();
+}
+
+void TForm2::FormMouseUp() {
+  if (PnlCover->height() == PnlCover->maximumHeight() || CoverState == 1) return;
+  CoverState = 1;
+  int h = PnlCover->height();
+  QPointer<TForm2> self(this);
+  do {
+    ++h;
+    SetCoverHeight(h);
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(kCoverStepPause);
+    if (!self) return;
+  } while (PnlCover->height() != PnlCover->maximumHeight() && CoverState == 1);
+  CoverState = 2;
+  SetStartTabStops(false);
+  QCoreApplication::processEvents();
+  if (!self) return;
+  // Move the focus away from a control that is covered now; with no focus at all the dialog
+  // gets its first tab stop.
+  QWidget* focused = focusWidget();
+  if (focused == nullptr || !IsTabStop(focused)) EdCaptTitle->setFocus();
+}
+
+void TForm2::FormKeyUp(int key, Qt::KeyboardModifiers shift) {
+  const Qt::KeyboardModifiers held =
+      shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (key != Qt::Key_T || held != Qt::AltModifier) return;
+  if (PnlCover->height() == 0)
+    FormMouseUp();
+  else if (PnlCover->height() == PnlCover->maximumHeight())
+    PnlCoverClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TForm2::BtnNowClick() {
+  Guarded([this] { ShowStartTime(CurrentLocalDateTime()); });
+}
+
+void TForm2::EdHKeyPress(QChar& key) {
+  if (key == u':') {
+    key = QChar();
+    EdN->setFocus();
+  }
+}
+
+void TForm2::BtSetMaratDefClick() {
+  EdCaptTitle->setText(FromSjis(Sjis(Txt::CaptionTitle)));
+  EdCaptTime->setText(FromSjis(Sjis(Txt::CaptionTime)));
+  EdCaptCig->setText(FromSjis(Sjis(Txt::CaptionCigs)));
+  EdCaptYen->setText(FromSjis(Sjis(Txt::CaptionYens)));
+  EdCaptLife->setText(FromSjis(Sjis(Txt::CaptionLife)));
+}
+
+// The interval stays read-only in the dialog whatever the box says.
+void TForm2::ChkBoxHideClick() {}
+
+void TForm2::ChkBoxShowTaskBarVisClick() {
+  ChkBoxShowTaskBarTime->setEnabled(ChkBoxShowTaskBarVis->isChecked());
+}
+
+void TForm2::ButtonDlgOKClick() {
+  Guarded([this] {
+    if (!DialogToSettings()) return;
+    if (Form1 != nullptr) {
+      Form1->SettingsConfirmed();
+      Form1->ApplySettings();
+    }
+    accept();
+  });
+}
+
+void TForm2::ButtonDlgCancelClick() { reject(); }
+
+// ---------------------------------------------------------------------------------------------
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers held =
+      key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool altT = key->key() == Qt::Key_T && held == Qt::AltModifier;
+
+  if (type == QEvent::KeyPress) {
+    // Alt+T belongs to the cover: it types nothing into an edit.
+    if (altT) return true;
+    if (watched == EdH && !key->text().isEmpty()) {
+      QChar typed = key->text().front();
+      EdHKeyPress(typed);
+      if (typed.isNull()) return true;
+    }
+    return false;
+  }
+  // Auto-repeat sends releases while the key is still down; only the real release counts.
+  if (key->isAutoRepeat()) return false;
+  if (!altT) return false;
+  FormKeyUp(key->key(), key->modifiers());
+  return true;
+}
+
+// Escape is OK here, not a discard; with Shift, Ctrl or Alt it does nothing.
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0)
+      ButtonDlgOK->click();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TForm2::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+// Only a release delivered to the dialog itself counts: one passed up from a label, a group box
+// or another control that ignored it arrives as a non-spontaneous copy.
+void TForm2::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (!event->spontaneous()) return;
+  FormMouseUp();
+}
+
+}  // namespace zumbrelo
