@@ -24,8 +24,9 @@ class IMessages {
   virtual void MsgBox(const std::string& text, char kind) = 0;
 };
 
-// A file-system error that the load or the save does not report itself; what() is the
-// system's error text (with the path) for the window's error display.
+// A file-system error that the load or the save does not report itself; what() is the path and
+// the system's error text, as CP932 bytes like every text of the core, for the window's error
+// display.
 class SettingsError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

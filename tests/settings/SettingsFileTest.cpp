@@ -1,0 +1,710 @@
+#include "settings/SettingsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/CaptionList.h"
+#include "settings/Cp932.h"
+#include "settings/IniDocument.h"
+#include "settings/Texts.h"
+
+namespace zumbrelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The default file as it reads in UTF-8 with LF line ends.
+const char* const kDefaultFileUtf8 =
+R"([Version]
+Exe=104
+
+[MainWindow]
+X=200
+Y=100
+W=346
+H=110
+
+[Prof]
+Start=36892
+CigsPerDay=20
+YensPerBox=280
+
+[Visual]
+LabelCaptions="禁煙カウンター","禁煙継続時間","吸わなかった煙草","浮いたタバコ代","延びた寿命"
+HideWindow=0
+BackAfter=5
+StayOnTop=0
+TitleBarSmall=0
+TaskBarVisualize=1
+TaskBarShowTime=0
+
+[Buttons]
+Default=Conf
+ClipCapt=0
+ClipWidth=-1
+
+[ClipBoard]
+CopyToBBS=1
+ExitProgram=0
+
+)";
+
+std::string Crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+struct Message {
+  std::string text;
+  char kind;
+  friend bool operator==(const Message&, const Message&) = default;
+};
+
+class RecordedMessages : public IMessages {
+ public:
+  void MsgBox(const std::string& text, char kind) override { shown.push_back({text, kind}); }
+  std::vector<Message> shown;
+};
+
+void PrintTo(const Message& m, std::ostream* os) { *os << m.kind << ':' << Cp932ToUtf8(m.text); }
+
+// A fresh folder per test with the settings file path inside it.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "zumbrelo-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    path_ = (dir_ / "Zumbrelo.ini").string();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  void WriteFile(const std::string& bytes) { WriteFileAt(path_, bytes); }
+  static void WriteFileAt(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  static std::string ReadFileAt(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string ReadFile() const { return ReadFileAt(path_); }
+  std::set<std::string> Entries(const fs::path& dir) const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  // Loads `bytes` (when given) with a separator, returning the load's result.
+  bool LoadFrom(const std::string& bytes, char separator = '.') {
+    WriteFile(bytes);
+    file_ = std::make_unique<SettingsFile>(path_, messages_, separator);
+    return file_->Load(settings_, bounds_);
+  }
+
+  bool LoadFromExisting(char separator = '.') {
+    file_ = std::make_unique<SettingsFile>(path_, messages_, separator);
+    return file_->Load(settings_, bounds_);
+  }
+
+  fs::path dir_;
+  std::string path_;
+  RecordedMessages messages_;
+  std::unique_ptr<SettingsFile> file_;
+  TSettings settings_;
+  WindowBounds bounds_;
+};
+
+TEST(SettingsPathFor, ReplacesTheFileNamesExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/opt/zumbrelo/Zumbrelo", "/opt/zumbrelo/Zumbrelo.ini"},
+      {"/opt/zumbrelo/Zumbrelo.exe", "/opt/zumbrelo/Zumbrelo.ini"},
+      {"/opt/app.d/Zumbrelo", "/opt/app.d/Zumbrelo.ini"},
+      {"/opt/app.d/Zumbrelo.bin", "/opt/app.d/Zumbrelo.ini"},
+      {"/a/b.tar.gz", "/a/b.tar.ini"},
+      {"/a/x.", "/a/x.ini"},
+      {"/a/.hidden", "/a/.ini"},
+      {"Zumbrelo", "Zumbrelo.ini"},
+      {"/", "/.ini"},
+  };
+  for (const auto& [exe, ini] : cases) EXPECT_EQ(SettingsPathFor(exe), ini) << exe;
+}
+
+TEST(SettingsPath, IsTheRunningExecutablesIni) {
+  const std::string path = SettingsPath();
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(fs::path(path).filename(), "settings_tests.ini");
+}
+
+TEST(DefaultSettingsText, IsTheFixedFileByteForByte) {
+  const std::string& text = DefaultSettingsText();
+  EXPECT_EQ(text.size(), 420u);
+  EXPECT_EQ(text, Utf8ToCp932(Crlf(kDefaultFileUtf8)));
+  EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+  EXPECT_EQ(text.substr(0, 9), "[Version]");
+  const IniDocument doc = IniDocument::Parse(text);
+  EXPECT_EQ(doc.Get("Visual", "LabelCaptions"), DefaultLabelCaptions());
+}
+
+TEST(FileCreatedMessage, NamesThePathInCp932) {
+  EXPECT_EQ(FileCreatedMessage("/home/u/Zumbrelo.ini"),
+            Sjis(Txt::FileCreatedBefore) + "/home/u/Zumbrelo.ini" + Sjis(Txt::FileCreatedAfter));
+  // A UTF-8 folder name shows as the same characters in the CP932 message.
+  EXPECT_EQ(FileCreatedMessage("/home/\xE7\xA6\x81\xE7\x85\x99/Z.ini"),
+            Sjis(Txt::FileCreatedBefore) + "/home/\x8b\xd6\x89\x8c/Z.ini" +
+                Sjis(Txt::FileCreatedAfter));
+}
+
+TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultFileAndReadsIt) {
+  SettingsFile file(path_, messages_, '.');
+  ASSERT_TRUE(file.Load(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), DefaultSettingsText());
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{FileCreatedMessage(path_), 'i'}}));
+  EXPECT_EQ(bounds_, (WindowBounds{200, 100, 346, 110}));
+
+  TSettings expected;
+  expected.StartTime = StartUnset;
+  expected.CigsPerDay = 20;
+  expected.YensPerBox = 280;
+  expected.LabelCaptions = DefaultLabelCaptions();
+  expected.BackAfter = 5;
+  expected.TaskBarVisualize = true;
+  expected.DefaultButton = "Conf";
+  expected.CopyToBBS = true;
+  EXPECT_EQ(settings_, expected);
+
+  // The second start finds the file and says nothing.
+  messages_.shown.clear();
+  ASSERT_TRUE(file.Load(settings_, bounds_));
+  EXPECT_TRUE(messages_.shown.empty());
+
+  // Saving the same values over the default file keeps it byte for byte.
+  ASSERT_TRUE(file.Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), DefaultSettingsText());
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
+}
+
+TEST_F(SettingsFileTest, OnlyAMainWindowSectionGivesTheMissingKeyDefaults) {
+  const std::string original = "[MainWindow]\r\n";
+  ASSERT_TRUE(LoadFrom(original));
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(ReadFile(), original);  // not rewritten at start-up
+  EXPECT_EQ(bounds_, (WindowBounds{200, 100, 272, 110}));
+  EXPECT_EQ(settings_.StartTime, StartUnset);
+  EXPECT_FALSE(settings_.CopyToBBS);
+  EXPECT_TRUE(settings_.TaskBarVisualize);
+  EXPECT_EQ(settings_.LabelCaptions, DefaultLabelCaptions());
+  EXPECT_EQ(settings_.DefaultButton, "Conf");
+
+  settings_.StartTime = 38355.520833333333;
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(),
+            "[MainWindow]\r\nX=200\r\nY=100\r\nW=272\r\nH=110\r\n\r\n"
+            "[Prof]\r\nStart=38355.5208333333\r\nCigsPerDay=20\r\nYensPerBox=280\r\n\r\n"
+            "[Visual]\r\nLabelCaptions=" + DefaultLabelCaptions() + "\r\nHideWindow=0\r\n"
+            "BackAfter=5\r\nStayOnTop=0\r\nTitleBarSmall=0\r\nTaskBarVisualize=1\r\n"
+            "TaskBarShowTime=0\r\n\r\n"
+            "[Buttons]\r\nDefault=Conf\r\nClipCapt=0\r\nClipWidth=-1\r\n\r\n"
+            "[ClipBoard]\r\nCopyToBBS=0\r\nExitProgram=0\r\n\r\n");
+}
+
+struct LoadCase {
+  const char* name;
+  std::string file;
+  char separator;
+  std::function<void(const TSettings&, const WindowBounds&)> check;
+};
+
+TEST_F(SettingsFileTest, HandEditedValuesReadAsTheFormatSays) {
+  const LoadCase cases[] = {
+      {"lower-case section and key", "[mainwindow]\nx=300\n", '.',
+       [](auto&, auto& b) { EXPECT_EQ(b.X, 300); }},
+      {"blank before '=' is part of the key", "[MainWindow]\nX = 300\n", '.',
+       [](auto&, auto& b) { EXPECT_EQ(b.X, 200); }},
+      {"leading spaces skipped", "[MainWindow]\nX= 300\n", '.',
+       [](auto&, auto& b) { EXPECT_EQ(b.X, 300); }},
+      {"trailing blank ill-formed", "[MainWindow]\nX=300 \n", '.',
+       [](auto&, auto& b) { EXPECT_EQ(b.X, 200); }},
+      {"hex", "[MainWindow]\nX=0x12C\nY=$12C\nW=$FFFFFFFF\nH=-0x10\n", '.',
+       [](auto&, auto& b) { EXPECT_EQ(b, (WindowBounds{300, 300, -1, 110})); }},
+      {"Booleans", "[Visual]\nHideWindow=2\nStayOnTop=-1\nTaskBarVisualize=0\nTitleBarSmall=true\n",
+       '.',
+       [](auto& s, auto&) {
+         EXPECT_TRUE(s.HideWindow);
+         EXPECT_TRUE(s.StayOnTop);
+         EXPECT_FALSE(s.TaskBarVisualize);
+         EXPECT_FALSE(s.TitleBarSmall);
+       }},
+      {"empty strings are values", "[Buttons]\nDefault=\n[Visual]\nLabelCaptions=\n", '.',
+       [](auto& s, auto&) {
+         EXPECT_EQ(s.DefaultButton, "");
+         EXPECT_EQ(s.LabelCaptions, "");
+       }},
+      {"no range check", "[Prof]\nCigsPerDay=-5\n[Visual]\nBackAfter=0\n[Buttons]\nClipCapt=7\nDefault=xyz\n",
+       '.',
+       [](auto& s, auto&) {
+         EXPECT_EQ(s.CigsPerDay, -5);
+         EXPECT_EQ(s.BackAfter, 0);
+         EXPECT_EQ(s.ClipCapt, 7);
+         EXPECT_EQ(s.DefaultButton, "xyz");
+       }},
+      {"comma under a point locale", "[Prof]\nStart=38355,5\n", '.',
+       [](auto& s, auto&) { EXPECT_EQ(s.StartTime, StartUnset); }},
+      {"comma under a comma locale", "[Prof]\nStart=38355,5\n", ',',
+       [](auto& s, auto&) { EXPECT_EQ(s.StartTime, 38355.5); }},
+      {"point under a comma locale", "[Prof]\nStart=38355.5\n", ',',
+       [](auto& s, auto&) { EXPECT_EQ(s.StartTime, 38355.5); }},
+      {"ill-formed Start", "[Prof]\nStart=yesterday\nCigsPerDay=3\n", '.',
+       [](auto& s, auto&) {
+         EXPECT_EQ(s.StartTime, StartUnset);
+         EXPECT_EQ(s.CigsPerDay, 3);
+       }},
+      {"only the first of two sections", "[Prof]\nCigsPerDay=1\n[Prof]\nCigsPerDay=2\nYensPerBox=9\n",
+       '.',
+       [](auto& s, auto&) {
+         EXPECT_EQ(s.CigsPerDay, 1);
+         EXPECT_EQ(s.YensPerBox, 280);
+       }},
+      {"blank around a header makes it a line", "[Visual]\n [Prof]\nCigsPerDay=1\n[Prof] \n", '.',
+       [](auto& s, auto&) { EXPECT_EQ(s.CigsPerDay, 20); }},
+      {"byte-order mark", "\xEF\xBB\xBF[MainWindow]\nX=1\n[Prof]\nCigsPerDay=4\n", '.',
+       [](auto& s, auto& b) {
+         EXPECT_EQ(b.X, 200);
+         EXPECT_EQ(s.CigsPerDay, 4);
+       }},
+      {"NUL ends the text", std::string("[Prof]\nCigsPerDay=4\0\nYensPerBox=5\n", 32), '.',
+       [](auto& s, auto&) {
+         EXPECT_EQ(s.CigsPerDay, 4);
+         EXPECT_EQ(s.YensPerBox, 280);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = {};
+    messages_.shown.clear();
+    ASSERT_TRUE(LoadFrom(c.file, c.separator));
+    EXPECT_TRUE(messages_.shown.empty());
+    c.check(settings_, bounds_);
+  }
+}
+
+TEST_F(SettingsFileTest, SaveKeepsWhatTheProgramDoesNotOwnInItsPlace) {
+  const std::string original =
+      "; a comment\r\n"
+      "stray=before any header\r\n"
+      "[mainwindow]\r\n"
+      "X = 300\r\n"
+      "x=5\r\n"
+      "note without equals\r\n"
+      "\r\n"
+      "[Extra]\r\n"
+      "Foo=bar\r\n"
+      "#hash=kept\r\n"
+      "[Prof]\r\n"
+      "Start=38355.5\r\n"
+      "[Visual]\r\n"
+      "HideWindow=2\r\n"
+      " [Prof]\r\n"
+      "\x83\x65\x83\x58\x83\x67=\x82\xa0\r\n"
+      "[prof]\r\n"
+      "Start=1\r\n"
+      "[Version]\r\n"
+      "Exe=104\r\n";
+  ASSERT_TRUE(LoadFrom(original));
+  EXPECT_TRUE(settings_.HideWindow);
+  bounds_ = {10, 20, 300, 120};
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(),
+            "[mainwindow]\r\n"
+            "X = 300\r\n"
+            "X=10\r\n"
+            "note without equals\r\n"
+            "Y=20\r\nW=300\r\nH=120\r\n\r\n"
+            "[Extra]\r\nFoo=bar\r\n#hash=kept\r\n\r\n"
+            "[Prof]\r\nStart=38355.5\r\nCigsPerDay=20\r\nYensPerBox=280\r\n\r\n"
+            "[Visual]\r\nHideWindow=1\r\n [Prof]\r\n\x83\x65\x83\x58\x83\x67=\x82\xa0\r\n"
+            "LabelCaptions=" + DefaultLabelCaptions() + "\r\nBackAfter=5\r\nStayOnTop=0\r\n"
+            "TitleBarSmall=0\r\nTaskBarVisualize=1\r\nTaskBarShowTime=0\r\n\r\n"
+            "[prof]\r\nStart=1\r\n\r\n"
+            "[Version]\r\nExe=104\r\n\r\n"
+            "[Buttons]\r\nDefault=Conf\r\nClipCapt=0\r\nClipWidth=-1\r\n\r\n"
+            "[ClipBoard]\r\nCopyToBBS=0\r\nExitProgram=0\r\n\r\n");
+}
+
+TEST_F(SettingsFileTest, SaveWritesStartWithTheLocalesSeparator) {
+  ASSERT_TRUE(LoadFrom("[Prof]\nStart=38355.520833333333\n", ','));
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(IniDocument::Parse(ReadFile()).Get("Prof", "Start"), "38355,5208333333");
+  ASSERT_TRUE(file_->Load(settings_, bounds_));
+  EXPECT_DOUBLE_EQ(settings_.StartTime, 38355.5208333333);
+}
+
+// A start value beyond the double range stops the load; the in-memory record is then not the
+// user's, so the save at the close must leave the file alone until the dialog confirms values.
+TEST_F(SettingsFileTest, FailedReadKeepsTheFileUntilConfirmed) {
+  const std::string original =
+      "[MainWindow]\r\nX=1\r\nY=2\r\nW=300\r\nH=120\r\n[Prof]\r\nStart=1E400\r\nCigsPerDay=7\r\n"
+      "[ClipBoard]\r\nCopyToBBS=1\r\n";
+  settings_.CigsPerDay = 99;
+  settings_.DefaultButton = "before";
+  ASSERT_FALSE(LoadFrom(original));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::ReadFailed), 'e'}}));
+  EXPECT_EQ(bounds_, (WindowBounds{1, 2, 300, 120}));
+  EXPECT_EQ(settings_.StartTime, 0.0);
+  EXPECT_EQ(settings_.CigsPerDay, 99);
+  EXPECT_EQ(settings_.DefaultButton, "before");
+  EXPECT_FALSE(settings_.CopyToBBS);
+  EXPECT_FALSE(file_->SaveAllowed());
+
+  messages_.shown.clear();
+  EXPECT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(ReadFile(), original);
+
+  file_->Confirmed();
+  settings_.StartTime = 38355.5;
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  const IniDocument saved = IniDocument::Parse(ReadFile());
+  EXPECT_EQ(saved.Get("Prof", "Start"), "38355.5");
+  EXPECT_EQ(saved.Get("Prof", "CigsPerDay"), "99");
+}
+
+TEST_F(SettingsFileTest, NoSaveWithoutALoad) {
+  WriteFile("[Prof]\r\nCigsPerDay=7\r\n");
+  SettingsFile file(path_, messages_, '.');
+  EXPECT_TRUE(file.Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), "[Prof]\r\nCigsPerDay=7\r\n");
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(SettingsFileTest, UncreatableFileThrowsAndIsNeverWritten) {
+  // A path below a regular file fails for root too.
+  WriteFileAt((dir_ / "plain").string(), "x");
+  const std::string path = (dir_ / "plain" / "Zumbrelo.ini").string();
+  SettingsFile file(path, messages_, '.');
+  try {
+    file.Load(settings_, bounds_);
+    FAIL() << "no error";
+  } catch (const SettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::strerror(ENOTDIR)), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(settings_, TSettings{});
+  EXPECT_TRUE(file.Save(settings_, bounds_));
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"plain"});
+}
+
+TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFileCannotBeReadOrSaved) {
+  fs::create_directory(path_);
+  SettingsFile file(path_, messages_, '.');
+  EXPECT_THROW(file.Load(settings_, bounds_), SettingsError);
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(bounds_, WindowBounds{});
+  // A later save leaves it alone; once values are confirmed the save reports that it cannot
+  // read the existing "file".
+  EXPECT_TRUE(file.Save(settings_, bounds_));
+  file.Confirmed();
+  EXPECT_THROW(file.Save(settings_, bounds_), SettingsError);
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_TRUE(fs::is_empty(path_));
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(SettingsFileTest, FifoReadsAsEmptyAndIsNotReplaced) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);
+  SettingsFile file(path_, messages_, '.');
+  ASSERT_TRUE(file.Load(settings_, bounds_));
+  EXPECT_EQ(bounds_, (WindowBounds{200, 100, 272, 110}));
+  EXPECT_FALSE(file.Save(settings_, bounds_));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+  EXPECT_TRUE(fs::is_fifo(path_));
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
+}
+
+TEST(SettingsFileDevice, NullDeviceReadsAsEmpty) {
+  RecordedMessages messages;
+  TSettings settings;
+  WindowBounds bounds;
+  SettingsFile file("/dev/null", messages, '.');
+  ASSERT_TRUE(file.Load(settings, bounds));
+  EXPECT_EQ(bounds, (WindowBounds{200, 100, 272, 110}));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// Each step of the save made to fail in turn.
+class FailingSteps : public SaveSteps {
+ public:
+  enum class Step { Open, Write, ShortWrite, NoProgress, Sync, Close, Rename };
+  FailingSteps(Step step, int error) : step_(step), error_(error) {}
+
+  int Open(const std::string& path, unsigned mode, int& fd) override {
+    if (step_ == Step::Open) return error_;
+    return SaveSteps::Open(path, mode, fd);
+  }
+  int Write(int fd, const char* data, std::size_t size, std::size_t& written) override {
+    if (step_ == Step::Write) return error_;
+    if (step_ == Step::NoProgress) {
+      written = 0;
+      return 0;
+    }
+    if (step_ == Step::ShortWrite) {
+      if (wroteHalf_) return error_;
+      wroteHalf_ = true;
+      return SaveSteps::Write(fd, data, size / 2, written);
+    }
+    return SaveSteps::Write(fd, data, size, written);
+  }
+  int Sync(int fd) override { return step_ == Step::Sync ? error_ : SaveSteps::Sync(fd); }
+  int Close(int fd) override {
+    int rc = SaveSteps::Close(fd);
+    return step_ == Step::Close ? error_ : rc;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return step_ == Step::Rename ? error_ : SaveSteps::Rename(from, to);
+  }
+
+ private:
+  Step step_;
+  int error_;
+  bool wroteHalf_ = false;
+};
+
+TEST_F(SettingsFileTest, EveryFailingSaveStepLeavesTheOldFile) {
+  const struct {
+    const char* name;
+    FailingSteps::Step step;
+    int error;
+  } cases[] = {
+      {"open", FailingSteps::Step::Open, EACCES},
+      {"write", FailingSteps::Step::Write, EIO},
+      {"short write then disk full", FailingSteps::Step::ShortWrite, ENOSPC},
+      {"write without progress", FailingSteps::Step::NoProgress, 0},
+      {"fsync", FailingSteps::Step::Sync, EIO},
+      {"close", FailingSteps::Step::Close, EIO},
+      {"rename", FailingSteps::Step::Rename, EXDEV},
+  };
+  const std::string original = Crlf("[Keep]\nme=1\n[Prof]\nCigsPerDay=3\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.shown.clear();
+    ASSERT_TRUE(LoadFrom(original));
+    file_->SetSaveSteps(std::make_unique<FailingSteps>(c.step, c.error));
+    settings_.CigsPerDay = 40;
+    EXPECT_FALSE(file_->Save(settings_, bounds_));
+    EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+    EXPECT_EQ(ReadFile(), original);
+    EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
+  }
+}
+
+TEST_F(SettingsFileTest, TakenTemporaryNamesAreSkipped) {
+  class BusyNames : public SaveSteps {
+   public:
+    int Open(const std::string& path, unsigned mode, int& fd) override {
+      if (++calls_ <= 3) return EEXIST;
+      return SaveSteps::Open(path, mode, fd);
+    }
+    int calls_ = 0;
+  };
+  ASSERT_TRUE(LoadFrom("[Prof]\r\nCigsPerDay=3\r\n"));
+  file_->SetSaveSteps(std::make_unique<BusyNames>());
+  settings_.CigsPerDay = 4;
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(IniDocument::Parse(ReadFile()).Get("Prof", "CigsPerDay"), "4");
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
+}
+
+TEST_F(SettingsFileTest, ReadOnlyTargetIsRefusedAndUnchanged) {
+  const std::string original = "[Prof]\r\nCigsPerDay=3\r\n";
+  ASSERT_TRUE(LoadFrom(original));
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  settings_.CigsPerDay = 4;
+  EXPECT_FALSE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+  EXPECT_EQ(ReadFile(), original);
+  EXPECT_EQ(fs::status(path_).permissions(), static_cast<fs::perms>(0444));
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
+}
+
+TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsWhateverTheUmask) {
+  for (unsigned mode : {0600u, 0664u, 0640u, 0200u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(LoadFrom("[Prof]\r\nCigsPerDay=3\r\n"));
+    ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+    settings_.CigsPerDay = 21;
+    const mode_t old = ::umask(077);
+    const bool saved = file_->Save(settings_, bounds_);
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(path_).permissions()), mode);
+    EXPECT_EQ(IniDocument::Parse(ReadFile()).Get("Prof", "CigsPerDay"), "21");
+    ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+  }
+}
+
+TEST_F(SettingsFileTest, SymbolicLinkIsSavedThroughToItsTarget) {
+  fs::create_directory(dir_ / "real");
+  const fs::path target = dir_ / "real" / "target.ini";
+  WriteFileAt(target.string(), "[Keep]\r\nme=1\r\n");
+  fs::create_symlink("real/target.ini", path_);
+  ASSERT_TRUE(LoadFromExisting());
+  settings_.CigsPerDay = 33;
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(fs::read_symlink(path_), "real/target.ini");
+  const std::string saved = ReadFileAt(target.string());
+  EXPECT_EQ(saved.substr(0, 20), "[Keep]\r\nme=1\r\n\r\n[Mai");
+  EXPECT_EQ(IniDocument::Parse(saved).Get("Prof", "CigsPerDay"), "33");
+  EXPECT_EQ(Entries(dir_ / "real"), std::set<std::string>{"target.ini"});
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{"Zumbrelo.ini", "real"}));
+}
+
+TEST_F(SettingsFileTest, DanglingLinkGetsItsTargetCreated) {
+  fs::create_symlink(dir_ / "elsewhere.ini", path_);
+  SettingsFile file(path_, messages_, '.');
+  ASSERT_TRUE(file.Load(settings_, bounds_));  // creates the default file through the link
+  EXPECT_EQ(ReadFileAt((dir_ / "elsewhere.ini").string()), DefaultSettingsText());
+  fs::remove(dir_ / "elsewhere.ini");
+  ASSERT_TRUE(file.Save(settings_, bounds_));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(IniDocument::Parse(ReadFileAt((dir_ / "elsewhere.ini").string())).Get("Buttons", "Default"),
+            "Conf");
+}
+
+TEST_F(SettingsFileTest, AFileRemovedDuringTheRunIsWrittenAnew) {
+  ASSERT_TRUE(LoadFrom("[Prof]\r\nCigsPerDay=3\r\n"));
+  fs::remove(path_);
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(IniDocument::Parse(ReadFile()).Sections().front().Name, "MainWindow");
+}
+
+// The program's keys, by section: only these lines may change at a save.
+bool OwnedKey(std::string_view section, std::string_view line) {
+  static const std::vector<std::pair<std::string, std::vector<std::string>>> owned = {
+      {"mainwindow", {"x", "y", "w", "h"}},
+      {"prof", {"start", "cigsperday", "yensperbox"}},
+      {"visual",
+       {"labelcaptions", "hidewindow", "backafter", "stayontop", "titlebarsmall",
+        "taskbarvisualize", "taskbarshowtime"}},
+      {"buttons", {"default", "clipcapt", "clipwidth"}},
+      {"clipboard", {"copytobbs", "exitprogram"}},
+  };
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  };
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  for (const auto& [name, keys] : owned) {
+    if (name != lower(section)) continue;
+    for (const auto& key : keys)
+      if (key == lower(line.substr(0, eq))) return true;
+  }
+  return false;
+}
+
+// Every section and line of `before` stands in `after` at the same place, save the program's own
+// key lines; what the save adds comes after.
+void ExpectUnownedLinesKept(const IniDocument& before, const IniDocument& after) {
+  ASSERT_GE(after.Sections().size(), before.Sections().size());
+  for (std::size_t i = 0; i < before.Sections().size(); ++i) {
+    const auto& old = before.Sections()[i];
+    const auto& now = after.Sections()[i];
+    ASSERT_EQ(now.Name, old.Name) << i;
+    ASSERT_GE(now.Lines.size(), old.Lines.size()) << old.Name;
+    for (std::size_t j = 0; j < old.Lines.size(); ++j) {
+      if (old.Lines[j] != now.Lines[j]) {
+        EXPECT_TRUE(OwnedKey(old.Name, old.Lines[j])) << old.Name << ": " << old.Lines[j];
+      }
+    }
+  }
+}
+
+TEST_F(SettingsFileTest, AnyBytesLoadAndTheSaveKeepsForeignLines) {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"empty", ""},
+      {"huge line", "[Prof]\n" + std::string(3'000'000, 'k') + "=v\nCigsPerDay=5\n"},
+      {"huge value", "[Buttons]\nDefault=" + std::string(1'000'000, '\x82') + "\n"},
+      {"NULs", std::string("\0\0[Prof]\nCigsPerDay=5\n", 22)},
+      {"BOM", "\xEF\xBB\xBF[Prof]\nx=1\n[Visual]\nHideWindow=1\n"},
+      {"invalid Shift-JIS", "[\x81]\n\x81=\x82\n[Visual]\nLabelCaptions=\"\x81\",\xff\xfe\n"},
+      {"CR only", "[A]\rk=v\r[Prof]\rStart=38000\r"},
+      {"start beyond range in a later section", "[prof]\nStart=5\n[Prof]\nStart=1E400\n"},
+  };
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "[S" + std::to_string(i % 700) + "]\nk=" + std::to_string(i) + "\n";
+  many += "[Visual]\nHideWindow=1\n";
+  files.emplace_back("thousands of sections", many);
+  std::mt19937 random(20260101);
+  const std::string alphabet = "[]=;\r\n\0 xXkHW$-+.,E9\x81\x82\xef\xbb\xbf\"";
+  for (int n = 0; n < 150; ++n) {
+    std::string bytes;
+    std::size_t length = random() % 400;
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes += (random() % 4 == 0) ? static_cast<char>(random() % 256)
+                                   : alphabet[random() % alphabet.size()];
+    }
+    if (n % 3 == 0) bytes = "[MainWindow]\n" + bytes + "\n[Prof]\nStart=" + bytes.substr(0, 10);
+    files.emplace_back("random " + std::to_string(n), bytes);
+  }
+
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    WriteFile(bytes);
+    messages_.shown.clear();
+    settings_ = {};
+    bool loaded = LoadFromExisting();
+    if (!loaded) {
+      EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::ReadFailed), 'e'}}));
+      file_->Confirmed();
+    } else {
+      EXPECT_TRUE(messages_.shown.empty());
+    }
+    const IniDocument before = IniDocument::Parse(bytes);
+    ASSERT_TRUE(file_->Save(settings_, bounds_));
+    const IniDocument after = IniDocument::Parse(ReadFile());
+    ExpectUnownedLinesKept(before, after);
+    // What was read is what is written back: a second load gives the same record.
+    TSettings reread;
+    WindowBounds rebounds;
+    SettingsFile again(path_, messages_, '.');
+    if (loaded) {
+      ASSERT_TRUE(again.Load(reread, rebounds));
+      EXPECT_EQ(reread, settings_);
+      EXPECT_EQ(rebounds, bounds_);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zumbrelo
