@@ -51,7 +51,7 @@ std::string SettingsPath();
 
 // The 420 bytes written when no settings file exists.
 const std::string& DefaultSettingsText();
-// "設定ファイル " + path + " を作成しました。"
+// "設定ファイル " + path + " を作成しました。", the UTF-8 path converted to CP932 like the rest.
 std::string FileCreatedMessage(std::string_view path);
 
 // Load and save of one run. While this run's load has not completed, and the settings dialog has

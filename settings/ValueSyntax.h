@@ -22,6 +22,8 @@ struct StartValue {
   double value = 0.0;
 };
 // Accepts the given decimal separator and also "." so a file survives a change of locale.
+// "E" needs at least one exponent digit. Any well-formed number beyond the double range is
+// OutOfRange, however many exponent digits it has; one far below the smallest double reads as 0.
 StartValue ParseStart(std::string_view text, char decimalSeparator);
 
 // 15 significant digits, no trailing zeros, exponent form outside 0.0001 <= |x| < 1E15, "0" for 0.
