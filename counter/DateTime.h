@@ -15,6 +15,19 @@ struct TPastTime {
 
 bool IsLeapYear(std::int64_t year);
 
+// The span that decodes to a calendar date: 0001-01-01 00:00:00.000 (reached from below by the
+// negative rule, which keeps the time of day of the absolute value) to 9999-12-31 23:59:59.999.
+inline constexpr TDateTime kMinDateTime = -(693594.0 - 1.0 / 86400000.0);
+inline constexpr TDateTime kMaxDateTime = 2958466.0 - 1.0 / 86400000.0;
+// Every date-time is taken through this before it is decoded or subtracted: NaN counts as 0
+// (1899-12-30 00:00), anything beyond the span (infinities included) as its nearer end. So any
+// double gives a defined breakdown and the counts stay in 16 bits.
+TDateTime ClampDateTime(TDateTime value);
+
+// x * 86,400,000 rounded half to even, exactly. NaN gives 0; |x| is capped at 10^12 days so
+// the count always fits 64 bits.
+std::int64_t RoundToMs(double x);
+
 // Calendar date and time of day of one date-time (milliseconds rounded half to even).
 TPastTime SplitDateTime(TDateTime value);
 // Years, months, days and the time of day from start to now, by the calendar borrow rules.

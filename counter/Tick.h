@@ -14,7 +14,8 @@ struct TickState {
   TDateTime NowTime = 0.0;
   double PastDays = 0.0;
   TPastTime Past{};
-  std::int32_t TotalSeconds = 0;
+  // 64 bits: elapsed times of 2^31 seconds (about 68 years) and more stay right.
+  std::int64_t TotalSeconds = 0;
   double FreeCigs = 0.0;
   double FreeYens = 0.0;
   std::uint16_t LastSecond = 60;
@@ -29,7 +30,8 @@ struct CounterTexts {
 };
 
 // One tick at `now`: nullopt on the start guard (state untouched) or the seconds gate (only
-// NowTime, PastDays and Past move); otherwise the refresh with every text.
+// NowTime, PastDays and Past move); otherwise the refresh with every text. Start and now are
+// taken through ClampDateTime, so NowTime holds the clamped value.
 std::optional<CounterTexts> CounterTick(const TSettings& settings, TDateTime now, TickState& state,
                                         char decimalSeparator);
 
