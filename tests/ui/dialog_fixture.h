@@ -1,0 +1,117 @@
+#pragma once
+
+// A main window on a settings file of its own, and a settings dialog opened on it without a
+// modal loop, so that keys and clicks can be sent from the test.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "counter/SettingsInput.h"
+#include "settings/CaptionList.h"
+#include "ui/Platform.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace zumbrelo {
+
+// Readable failures for whole settings records.
+inline void PrintTo(const TSettings& s, std::ostream* os) {
+  *os << "{Start " << s.StartTime << ", Cigs " << s.CigsPerDay << ", Yens " << s.YensPerBox
+      << ", Captions " << ::testing::PrintToString(s.LabelCaptions) << ", Hide " << s.HideWindow
+      << ", BackAfter " << s.BackAfter << ", OnTop " << s.StayOnTop << ", Small "
+      << s.TitleBarSmall << ", TaskBar " << s.TaskBarVisualize << "/" << s.TaskBarShowTime
+      << ", Default " << ::testing::PrintToString(s.DefaultButton) << ", ClipCapt "
+      << s.ClipCapt << ", BBS " << s.CopyToBBS << ", Exit " << s.ExitProgram << "}";
+}
+
+}  // namespace zumbrelo
+
+namespace zumbrelo::dialogtest {
+
+struct ShownMessage {
+  QString text;
+  char kind;
+  QString caption;
+};
+
+// 2024-05-10 12:00, an ordinary day for the main window's clock.
+inline constexpr TDateTime kNow = 45422.5;
+
+class DialogFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    SetMsgBoxHook([this](const QString& text, char kind, const QString& caption) {
+      messages_.push_back({text, kind, caption});
+    });
+    main_ = std::make_unique<TForm1>((dir_.path() + QStringLiteral("/Zumbrelo.ini")).toStdString(),
+                                     [] { return kNow; });
+    Form1 = main_.get();
+    messages_.clear();
+  }
+
+  void TearDown() override {
+    delete dialog_.data();
+    Form2 = nullptr;
+    Form1 = nullptr;
+    main_.reset();
+    SetMsgBoxHook(nullptr);
+  }
+
+  // Changes the settings, applies them to the main window (unless told not to) and opens a
+  // dialog on them.
+  TForm2* Open(const std::function<void(TSettings&)>& change = {}, bool apply = true) {
+    if (change) change(Settings);
+    if (apply) main_->ApplySettings();
+    messages_.clear();
+    dialog_ = new TForm2(main_.get());
+    Form2 = dialog_;
+    dialog_->show();
+    dialog_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog_));
+    return dialog_;
+  }
+
+  // Slides the cover fully open (the animation runs to its end inside the call).
+  void OpenCover() {
+    dialog_->PnlCoverClick();
+    ASSERT_EQ(dialog_->PnlCover->height(), 0);
+  }
+
+  // Sends a key to whatever has the focus now, as the keyboard does.
+  static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+  }
+
+  QList<QWidget*> Covered() const {
+    TForm2* d = dialog_;
+    return {d->EdY, d->EdM, d->EdD, d->EdH, d->EdN, d->BtnNow, d->EdCigPerDay, d->EdYenPerBox};
+  }
+
+  static bool IsTabStop(const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+  }
+
+  static void SetTexts(std::initializer_list<std::pair<QLineEdit*, QString>> texts) {
+    for (const auto& [edit, text] : texts) edit->setText(text);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<TForm1> main_;
+  QPointer<TForm2> dialog_;
+  std::vector<ShownMessage> messages_;
+};
+
+}  // namespace zumbrelo::dialogtest

@@ -1,0 +1,265 @@
+// Layout of the settings dialog: places, sizes, texts, stacking and the tab order.
+
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "dialog_fixture.h"
+
+namespace zumbrelo::dialogtest {
+namespace {
+
+using LayoutTest = DialogFixture;
+
+QString TextOf(const QWidget* w) {
+  if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+  if (auto* group = qobject_cast<const QGroupBox*>(w)) return group->title();
+  return {};
+}
+
+TEST_F(LayoutTest, EveryControlHasItsPlaceSizeAndText) {
+  TForm2* d = Open();
+  struct Row {
+    const char* name;
+    QWidget* widget;
+    QRect rect;
+    QString text;
+  };
+  const Row rows[] = {
+      {"Label1", d->Label1, {16, 20, 72, 12}, QStringLiteral("計時開始日時")},
+      {"Label2", d->Label2, {152, 24, 12, 12}, QStringLiteral("年")},
+      {"Label3", d->Label3, {208, 24, 12, 12}, QStringLiteral("月")},
+      {"Label4", d->Label4, {264, 24, 12, 12}, QStringLiteral("日")},
+      {"Label5", d->Label5, {332, 24, 12, 12}, QStringLiteral("時")},
+      {"Label6", d->Label6, {388, 24, 12, 12}, QStringLiteral("分")},
+      {"Label7", d->Label7, {16, 64, 80, 12}, QStringLiteral("１日の喫煙本数")},
+      {"Label8", d->Label8, {174, 64, 12, 12}, QStringLiteral("本")},
+      {"Label9", d->Label9, {224, 64, 115, 12}, QStringLiteral("煙草20本あたりの値段")},
+      {"Label10", d->Label10, {408, 64, 12, 12}, QStringLiteral("円")},
+      {"Label11", d->Label11, {32, 130, 39, 12}, QStringLiteral("タイトル")},
+      {"Label12", d->Label12, {32, 157, 24, 12}, QStringLiteral("時間")},
+      {"Label13", d->Label13, {32, 182, 24, 12}, QStringLiteral("本数")},
+      {"Label14", d->Label14, {32, 207, 24, 12}, QStringLiteral("金額")},
+      {"Label15", d->Label15, {32, 232, 24, 12}, QStringLiteral("寿命")},
+      {"ButtonDlgOK", d->ButtonDlgOK, {304, 485, 75, 25}, QStringLiteral("OK")},
+      {"ButtonDlgCancel", d->ButtonDlgCancel, {386, 485, 75, 25},
+       QStringLiteral("キャンセル")},
+      {"EdY", d->EdY, {116, 18, 35, 20}, {}},
+      {"EdM", d->EdM, {172, 18, 35, 20}, {}},
+      {"EdD", d->EdD, {228, 18, 35, 20}, {}},
+      {"EdH", d->EdH, {296, 18, 35, 20}, {}},
+      {"EdN", d->EdN, {352, 18, 35, 20}, {}},
+      {"BtnNow", d->BtnNow, {416, 19, 53, 20}, QStringLiteral("現在日時")},
+      {"EdCigPerDay", d->EdCigPerDay, {116, 60, 53, 20}, {}},
+      {"EdYenPerBox", d->EdYenPerBox, {350, 60, 53, 20}, {}},
+      {"Panel1", d->Panel1, {10, 108, 465, 3}, {}},
+      {"EdCaptTitle", d->EdCaptTitle, {80, 126, 150, 20}, {}},
+      {"EdCaptTime", d->EdCaptTime, {80, 153, 150, 20}, {}},
+      {"EdCaptCig", d->EdCaptCig, {80, 178, 150, 20}, {}},
+      {"EdCaptYen", d->EdCaptYen, {80, 203, 150, 20}, {}},
+      {"EdCaptLife", d->EdCaptLife, {80, 228, 150, 20}, {}},
+      {"BtSetMaratDef", d->BtSetMaratDef, {272, 224, 105, 22}, QStringLiteral("初期値 に戻す")},
+      {"Panel2", d->Panel2, {44, 268, 391, 2}, {}},
+      {"GroupHide", d->GroupHide, {24, 288, 209, 53}, QStringLiteral("\u3000\u3000\u3000\u3000\u3000")},
+      {"LbShowAgain", d->LbShowAgain, {68, 27, 94, 12}, QStringLiteral("秒 経過したら復帰")},
+      {"ChkBoxHide", d->ChkBoxHide, {12, 0, 141, 17}, QStringLiteral("ウィンドウを自動で隠す")},
+      {"EdShowAgain", d->EdShowAgain, {36, 22, 29, 20}, {}},
+      {"RadioGroupDefButton", d->RadioGroupDefButton, {24, 384, 133, 58},
+       QStringLiteral("デフォルトのボタン")},
+      {"CbClip2ch", d->CbClip2ch, {28, 460, 200, 17}, QStringLiteral("クリップボードを HTML 対応にする")},
+      {"CbCopyAndExit", d->CbCopyAndExit, {28, 484, 200, 17}, QStringLiteral("コピーしたらプログラムを終了する")},
+      {"RadioGroupClipBtnCapt", d->RadioGroupClipBtnCapt, {184, 384, 181, 58},
+       QStringLiteral("「クリップ」ボタンのテキスト")},
+      {"ChkBoxOnTop", d->ChkBoxOnTop, {272, 288, 177, 17}, QStringLiteral("ウィンドウを最前面に表示する")},
+      {"PnlCover", d->PnlCover, {8, 8, 471, 90}, {}},
+      {"ChkBoxSmallTitle", d->ChkBoxSmallTitle, {272, 310, 121, 17},
+       QStringLiteral("小さなタイトルバー")},
+      {"ChkBoxShowTaskBarTime", d->ChkBoxShowTaskBarTime, {290, 352, 81, 17},
+       QStringLiteral("時間を表示")},
+      {"ChkBoxShowTaskBarVis", d->ChkBoxShowTaskBarVis, {272, 336, 133, 13},
+       QStringLiteral("タスクバーを使用する")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(row.widget, nullptr);
+    EXPECT_EQ(row.widget->geometry(), row.rect);
+    EXPECT_EQ(TextOf(row.widget), row.text);
+    EXPECT_TRUE(row.widget->isVisible());
+    // Every control draws with the dialog's font.
+    EXPECT_EQ(row.widget->font(), d->font());
+  }
+  // The group box's own children.
+  EXPECT_EQ(d->ChkBoxHide->parentWidget(), d->GroupHide);
+  EXPECT_EQ(d->EdShowAgain->parentWidget(), d->GroupHide);
+  EXPECT_EQ(d->LbShowAgain->parentWidget(), d->GroupHide);
+}
+
+TEST_F(LayoutTest, CoverShowsItsCaptionWithTheTUnderlinedAndAHandCursor) {
+  TForm2* d = Open();
+  QLabel* caption = d->PnlCover->CaptionLabel();
+  EXPECT_EQ(caption->text(), QStringLiteral("時刻設定 (&T)").replace(QStringLiteral("&T"),
+                                                                   QStringLiteral("<u>T</u>")));
+  EXPECT_EQ(caption->textFormat(), Qt::RichText);
+  EXPECT_TRUE(caption->alignment().testFlag(Qt::AlignHCenter));
+  EXPECT_TRUE(caption->alignment().testFlag(Qt::AlignVCenter));
+  EXPECT_EQ(caption->geometry(), d->PnlCover->rect());
+  EXPECT_EQ(d->PnlCover->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(d->PnlCover->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(d->PnlCover->maximumHeight(), 90);
+  EXPECT_TRUE(d->PnlCover->autoFillBackground());
+  // A larger height is refused.
+  d->PnlCover->resize(471, 120);
+  EXPECT_EQ(d->PnlCover->height(), 90);
+}
+
+TEST_F(LayoutTest, RadioGroupsHoldTheirItemsOneBelowTheOther) {
+  TForm2* d = Open();
+  const struct {
+    TRadioGroup* group;
+    QString first, second;
+  } groups[] = {
+      {d->RadioGroupDefButton, QStringLiteral("「設定」"),
+       QStringLiteral("「クリップ」")},
+      {d->RadioGroupClipBtnCapt, QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"),
+       QStringLiteral("クリップ\u3000（全角）")},
+  };
+  for (const auto& g : groups) {
+    SCOPED_TRACE(g.group->title().toStdString());
+    ASSERT_EQ(g.group->Count(), 2);
+    EXPECT_EQ(g.group->Item(0)->text(), g.first);
+    EXPECT_EQ(g.group->Item(1)->text(), g.second);
+    // Character height 12: the two items share the 41 pixels below the caption line.
+    EXPECT_EQ(g.group->Item(0)->geometry(), QRect(8, 13, g.group->width() - 10, 20));
+    EXPECT_EQ(g.group->Item(1)->geometry(), QRect(8, 33, g.group->width() - 10, 20));
+    g.group->SetItemIndex(1);
+    EXPECT_EQ(g.group->ItemIndex(), 1);
+    EXPECT_TRUE(g.group->Item(1)->isChecked());
+    g.group->SetItemIndex(-1);
+    EXPECT_EQ(g.group->ItemIndex(), -1);
+    EXPECT_FALSE(g.group->Item(0)->isChecked());
+    EXPECT_FALSE(g.group->Item(1)->isChecked());
+    g.group->SetItemIndex(0);
+    EXPECT_EQ(g.group->ItemIndex(), 0);
+  }
+  // The item texts keep their spacing: two full-width spaces and one ASCII space, then one.
+  EXPECT_EQ(d->RadioGroupClipBtnCapt->Item(0)->text().count(QChar(0x3000)), 2);
+  EXPECT_EQ(d->RadioGroupClipBtnCapt->Item(1)->text().count(QChar(0x3000)), 1);
+  EXPECT_EQ(d->GroupHide->title(), QString(5, QChar(0x3000)));
+}
+
+TEST_F(LayoutTest, DialogIsAFixedDialogWithOnlyACloseBoxCentredOverTheMainWindow) {
+  main_->setGeometry(250, 200, 300, 200);
+  main_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+  TForm2* d = Open();
+  EXPECT_EQ(d->windowTitle(), QStringLiteral("Zumbrelo の設定"));
+  EXPECT_EQ(d->size(), QSize(487, 523));
+  EXPECT_EQ(d->minimumSize(), QSize(487, 523));
+  EXPECT_EQ(d->maximumSize(), QSize(487, 523));
+  const Qt::WindowFlags flags = d->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+  EXPECT_EQ(d->parentWidget(), main_.get());
+  // Centred to the pixel (halves of odd sizes round either way).
+  const QPoint offset = d->geometry().center() - main_->geometry().center();
+  EXPECT_LE(std::abs(offset.x()), 1);
+  EXPECT_LE(std::abs(offset.y()), 1);
+
+  const QStringList families = d->font().families();
+  ASSERT_GE(families.size(), 2);
+  EXPECT_EQ(families[0], QStringLiteral("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(families[1], QStringLiteral("IPAPGothic"));
+  EXPECT_EQ(d->font().pixelSize(), 12);
+}
+
+TEST_F(LayoutTest, DisabledControlsAndDesignedStates) {
+  TForm2* d = Open([](TSettings& s) { s.TaskBarVisualize = false; });
+  EXPECT_FALSE(d->EdShowAgain->isEnabled());
+  EXPECT_FALSE(d->LbShowAgain->isEnabled());
+  EXPECT_FALSE(d->ChkBoxShowTaskBarTime->isEnabled());
+  // Ticking the auto-hide box changes nothing about the interval.
+  d->ChkBoxHide->click();
+  EXPECT_FALSE(d->EdShowAgain->isEnabled());
+  EXPECT_FALSE(d->LbShowAgain->isEnabled());
+}
+
+TEST_F(LayoutTest, CoverLiesAboveTheFieldsAndLabelsBeneathEveryOtherControl) {
+  TForm2* d = Open();
+  const QList<QWidget*> covered = {d->Label1, d->Label2, d->Label3, d->Label4, d->Label5,
+                                   d->Label6, d->Label7, d->Label8, d->Label9, d->Label10};
+  for (QWidget* w : covered + Covered()) {
+    SCOPED_TRACE(w->objectName().toStdString() + " " + std::to_string(w->x()));
+    EXPECT_TRUE(d->PnlCover->geometry().contains(w->geometry()));
+    EXPECT_EQ(d->childAt(w->geometry().center()), d->PnlCover);
+  }
+  // Stacking order is the order of the children list, the last on top.
+  const QObjectList& children = d->children();
+  qsizetype highestLabel = -1, lowestOther = children.size();
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    auto* w = qobject_cast<QWidget*>(children[i]);
+    if (w == nullptr || w->isWindow()) continue;
+    if (qobject_cast<QLabel*>(w))
+      highestLabel = std::max(highestLabel, i);
+    else
+      lowestOther = std::min(lowestOther, i);
+  }
+  EXPECT_LT(highestLabel, lowestOther);
+  const QObjectList& inGroup = d->GroupHide->children();
+  EXPECT_LT(inGroup.indexOf(d->LbShowAgain), inGroup.indexOf(d->ChkBoxHide));
+  EXPECT_LT(inGroup.indexOf(d->LbShowAgain), inGroup.indexOf(d->EdShowAgain));
+}
+
+TEST_F(LayoutTest, TabOrderFollowsTheDesignAndSkipsTheCoveredFields) {
+  TForm2* d = Open();
+  EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTitle);
+  for (QWidget* w : Covered()) {
+    EXPECT_EQ(w->focusPolicy(), Qt::ClickFocus);
+  }
+  for (QWidget* w : {static_cast<QWidget*>(d->PnlCover), static_cast<QWidget*>(d->Panel1),
+                     static_cast<QWidget*>(d->Panel2), static_cast<QWidget*>(d->GroupHide),
+                     static_cast<QWidget*>(d->RadioGroupDefButton),
+                     static_cast<QWidget*>(d->RadioGroupClipBtnCapt),
+                     static_cast<QWidget*>(d->Label11)})
+    EXPECT_FALSE(IsTabStop(w));
+
+  // The whole chain, covered fields included, in the designed order.
+  const QList<QWidget*> expected = {
+      d->EdY, d->EdM, d->EdD, d->EdH, d->EdN, d->BtnNow, d->EdCigPerDay, d->EdYenPerBox,
+      d->EdCaptTitle, d->EdCaptTime, d->EdCaptCig, d->EdCaptYen, d->EdCaptLife,
+      d->BtSetMaratDef, d->ChkBoxHide, d->EdShowAgain, d->ChkBoxOnTop, d->ChkBoxSmallTitle,
+      d->ChkBoxShowTaskBarVis, d->ChkBoxShowTaskBarTime, d->RadioGroupDefButton->Item(0),
+      d->RadioGroupDefButton->Item(1), d->RadioGroupClipBtnCapt->Item(0),
+      d->RadioGroupClipBtnCapt->Item(1), d->CbClip2ch, d->CbCopyAndExit, d->ButtonDlgOK,
+      d->ButtonDlgCancel};
+  QList<QWidget*> chain;
+  QWidget* w = d->EdY;
+  do {
+    if (expected.contains(w)) chain.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != d->EdY);
+  EXPECT_EQ(chain, expected);
+
+  // Tab walks the enabled tab stops; Shift+Tab from the first wraps past the covered fields.
+  d->ChkBoxShowTaskBarVis->setChecked(true);
+  const QList<QWidget*> forward = {d->EdCaptTime, d->EdCaptCig, d->EdCaptYen, d->EdCaptLife,
+                                   d->BtSetMaratDef, d->ChkBoxHide, d->ChkBoxOnTop};
+  for (QWidget* next : forward) {
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
+  d->EdCaptTitle->setFocus();
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), d->ButtonDlgCancel);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTitle);
+}
+
+}  // namespace
+}  // namespace zumbrelo::dialogtest
