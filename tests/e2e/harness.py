@@ -1,0 +1,602 @@
+"""Shared machinery of the end-to-end tests: a private X server with a window manager, the
+program started from a copy in a fresh folder under a faked clock, and the X clients that read
+what a user and a task bar see.
+
+Environment:
+  ZUMBRELO_EXE        the built program (required)
+  ZUMBRELO_ARTIFACTS  folder for screenshots (optional)
+"""
+
+import datetime
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+MAIN_TITLE = "禁煙カウンター"
+DIALOG_TITLE = "Zumbrelo の設定"
+BOX_TITLE = "Zumbrelo"
+
+FAKETIME_LIBS = (
+    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+    "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+    "/usr/lib/faketime/libfaketime.so.1",
+)
+
+# Every wait polls against a deadline; this is the default patience for anything the program
+# should do in well under a second on an idle machine (two loaded cores make it slower).
+TIMEOUT = 20.0
+
+
+def exe_path():
+    exe = os.environ.get("ZUMBRELO_EXE", "")
+    if not exe or not os.path.isfile(exe):
+        raise AssertionError("ZUMBRELO_EXE does not name the built program: %r" % exe)
+    return exe
+
+
+def artifacts_dir():
+    d = os.environ.get("ZUMBRELO_ARTIFACTS")
+    if not d:
+        return None
+    os.makedirs(d, exist_ok=True)
+    return d
+
+
+def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):
+    """Polls predicate until it returns a true value, which is returned; fails at the deadline."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        last = predicate()
+        if last:
+            return last
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.1f s waiting for %s (last: %r)"
+                                 % (timeout, what, last))
+        time.sleep(interval)
+
+
+def kill_group(proc, sig=signal.SIGKILL):
+    """Ends a process started with start_new_session=True together with its children."""
+    if proc is None:
+        return
+    try:
+        os.killpg(proc.pid, sig)
+    except (ProcessLookupError, PermissionError):
+        pass
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+# --- date-times as the program counts them -------------------------------------------------------
+
+EPOCH = datetime.datetime(1899, 12, 30)
+
+
+def to_datetime_value(dt):
+    """Days since 1899-12-30 as a Double."""
+    delta = dt - EPOCH
+    return delta.days + (delta.seconds + delta.microseconds / 1e6) / 86400.0
+
+
+def general15(x):
+    """A Start value as the settings file writes it: 15 significant digits, no trailing zeros."""
+    text = "%.15g" % x
+    if "e" in text:
+        raise ValueError("dates never need an exponent")
+    return text
+
+
+# --- the settings file -----------------------------------------------------------------------------
+
+DEFAULT_CAPTIONS = '"禁煙カウンター","禁煙継続時間","吸わなかった煙草","浮いたタバコ代","延びた寿命"'
+
+DEFAULT_LINES = [
+    "[Version]", "Exe=104", "",
+    "[MainWindow]", "X=200", "Y=100", "W=346", "H=110", "",
+    "[Prof]", "Start=36892", "CigsPerDay=20", "YensPerBox=280", "",
+    "[Visual]", "LabelCaptions=" + DEFAULT_CAPTIONS, "HideWindow=0", "BackAfter=5",
+    "StayOnTop=0", "TitleBarSmall=0", "TaskBarVisualize=1", "TaskBarShowTime=0", "",
+    "[Buttons]", "Default=Conf", "ClipCapt=0", "ClipWidth=-1", "",
+    "[ClipBoard]", "CopyToBBS=1", "ExitProgram=0", "",
+]
+
+
+def ini_bytes(lines):
+    return "".join(line + "\r\n" for line in lines).encode("cp932")
+
+
+DEFAULT_INI = ini_bytes(DEFAULT_LINES)
+
+
+def settings_lines(**changes):
+    """The default file's lines with some values replaced: changes maps key to value text (the
+    first line of that key wins, as the program reads it)."""
+    lines = list(DEFAULT_LINES)
+    for key, value in changes.items():
+        for i, line in enumerate(lines):
+            if line.split("=", 1)[0] == key and "=" in line:
+                lines[i] = "%s=%s" % (key, value)
+                break
+        else:
+            raise KeyError(key)
+    return lines
+
+
+def parse_ini(data):
+    """Sections of a settings file as the program reads them: {name: {key: value}} (first wins)."""
+    result = {}
+    current = None
+    for line in re.split(r"\r\n|\r|\n", data.decode("cp932")):
+        if not line or line.startswith(";"):
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            current = result.setdefault(line[1:-1], {})
+            continue
+        if current is not None and "=" in line:
+            key, value = line.split("=", 1)
+            current.setdefault(key, value)
+    return result
+
+
+# --- the X session -----------------------------------------------------------------------------------
+
+class XSession:
+    """A private Xvfb display with openbox running on it."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.procs = []
+        self.display = None
+        self.env = None
+
+    def start(self):
+        home = os.path.join(self.workdir, "home")
+        os.makedirs(home, exist_ok=True)
+        runtime = os.path.join(self.workdir, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + TIMEOUT
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or xvfb.poll() is not None:
+                os.close(read_fd)
+                raise RuntimeError("Xvfb did not report its display")
+            ready, _, _ = select.select([read_fd], [], [], left)
+            if ready:
+                chunk = os.read(read_fd, 64)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_", "WAYLAND", "FAKETIME", "LD_PRELOAD"))}
+        env.update({
+            "DISPLAY": self.display,
+            "HOME": home,
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "TZ": "UTC",
+            "NO_AT_BRIDGE": "1",
+        })
+        env.pop("SESSION_MANAGER", None)
+        self.env = env
+
+        openbox = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(openbox)
+        wait_for(self._wm_ready, what="openbox to manage the display")
+        return self
+
+    def _wm_ready(self):
+        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id #" in out
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            kill_group(proc, signal.SIGTERM)
+            kill_group(proc)
+        self.procs = []
+
+    # X clients
+
+    def run(self, args, check=True, timeout=10, input_bytes=None):
+        """Runs an X client on this display and returns its standard output as text."""
+        try:
+            res = subprocess.run(args, env=self.env, input=input_bytes, capture_output=True,
+                                 timeout=timeout)
+        except subprocess.TimeoutExpired:
+            if check:
+                raise
+            return ""
+        if check and res.returncode != 0:
+            raise AssertionError("%s failed (%d): %s" % (" ".join(args), res.returncode,
+                                                         res.stderr.decode(errors="replace")))
+        return res.stdout.decode("utf-8", errors="replace")
+
+    def run_bytes(self, args, timeout=10):
+        res = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
+        return res.returncode, res.stdout
+
+    def search(self, pid=None, name=None, visible=True):
+        """Window ids of top-level windows that match (xdotool search)."""
+        args = ["xdotool", "search", "--all"]
+        if visible:
+            args.append("--onlyvisible")
+        if pid is not None:
+            args += ["--pid", str(pid)]
+        args += ["--name", "^" + re.escape(name) + "$" if name is not None else ""]
+        out = self.run(args, check=False)
+        return [int(w) for w in out.split()]
+
+    def prop(self, wid, name):
+        """The raw xprop line of one property, or '' when it is not set."""
+        out = self.run(["xprop", "-id", str(wid), name], check=False)
+        if "not found" in out or "no such atom" in out:
+            return ""
+        return out.strip()
+
+    def utf8_prop(self, wid, name):
+        out = self.prop(wid, name)
+        m = re.search(r'= "(.*)"$', out)
+        if not m:
+            return None
+        return decode_xprop_string(m.group(1))
+
+    def atoms(self, wid, name):
+        out = self.prop(wid, name)
+        if "=" not in out:
+            return []
+        return [a.strip() for a in out.split("=", 1)[1].split(",")]
+
+    def cardinals(self, wid, name):
+        out = self.prop(wid, name)
+        if "=" not in out:
+            return None
+        return [int(a.strip()) for a in out.split("=", 1)[1].split(",")]
+
+    def wininfo(self, wid):
+        """xwininfo of a window: absolute position, size, map state; None when it is gone."""
+        out = self.run(["xwininfo", "-id", str(wid)], check=False)
+        if "Absolute upper-left X" not in out:
+            return None
+
+        def num(label):
+            return int(re.search(label + r":\s+(-?\d+)", out).group(1))
+
+        state = re.search(r"Map State:\s+(\w+)", out)
+        return {"x": num("Absolute upper-left X"), "y": num("Absolute upper-left Y"),
+                "w": num("Width"), "h": num("Height"),
+                "map": state.group(1) if state else "?"}
+
+    def parent(self, wid):
+        out = self.run(["xwininfo", "-children", "-id", str(wid)], check=False)
+        m = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
+        return int(m.group(1), 16) if m else None
+
+    def root(self):
+        out = self.run(["xwininfo", "-root"], check=False)
+        return int(re.search(r"Window id: (0x[0-9a-f]+)", out).group(1), 16)
+
+    def outer_bounds(self, wid):
+        """The window's outer bounds (frame included) from its client geometry and
+        _NET_FRAME_EXTENTS: (x, y, w, h)."""
+        info = self.wininfo(wid)
+        ext = self.cardinals(wid, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
+        left, right, top, bottom = ext
+        return (info["x"] - left, info["y"] - top, info["w"] + left + right,
+                info["h"] + top + bottom)
+
+    def frame_window(self, wid):
+        """The window manager's frame around a client: its top-level ancestor below the root."""
+        root = self.root()
+        current = wid
+        while True:
+            up = self.parent(current)
+            if up is None or up == root:
+                return current
+            current = up
+
+    def active_window(self):
+        out = self.prop(self.root(), "_NET_ACTIVE_WINDOW")
+        m = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return int(m.group(1), 16) if m else None
+
+    def key(self, *keys, window=None):
+        args = ["xdotool", "key", "--delay", "60"]
+        if window is not None:
+            args += ["--window", str(window)]
+        self.run(args + list(keys))
+
+    def type_text(self, text):
+        self.run(["xdotool", "type", "--delay", "60", text], timeout=60)
+
+    def mouse_move(self, x, y):
+        self.run(["xdotool", "mousemove", str(x), str(y)], check=False)
+
+    def click(self, x, y, button=1):
+        self.run(["xdotool", "mousemove", str(x), str(y)], check=False)
+        self.run(["xdotool", "click", str(button)])
+
+    def activate(self, wid):
+        self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False, timeout=15)
+
+    def clipboard(self, timeout=5):
+        """The clipboard's text as UTF-8 (xclip), or None when nobody serves it."""
+        try:
+            code, out = self.run_bytes(["xclip", "-o", "-selection", "clipboard"], timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        if code != 0:
+            return None
+        return out.decode("utf-8")
+
+    def take_clipboard(self, text):
+        """Another program takes the clipboard (xclip keeps serving it until stopped)."""
+        proc = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                env=self.env, stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        self.procs.append(proc)
+        proc.stdin.write(text.encode())
+        proc.stdin.close()
+        return proc
+
+    def screenshot(self, wid, name):
+        d = artifacts_dir()
+        if d is None:
+            return None
+        path = os.path.join(d, name)
+        # The frame shows the title bar too; fall back to the client when the frame is gone.
+        target = self.frame_window(wid)
+        res = subprocess.run(["import", "-window", hex(target), path], env=self.env,
+                             capture_output=True, timeout=30)
+        if res.returncode != 0:
+            res = subprocess.run(["import", "-window", "root", path], env=self.env,
+                                 capture_output=True, timeout=30)
+        return path if res.returncode == 0 else None
+
+
+def decode_xprop_string(s):
+    r"""xprop prints UTF8_STRING values with C escapes (\", \\, \NNN octal)."""
+    out = bytearray()
+    i = 0
+    raw = s.encode("utf-8")
+    while i < len(raw):
+        c = raw[i]
+        if c == 0x5C and i + 1 < len(raw):
+            nxt = raw[i + 1]
+            if 0x30 <= nxt <= 0x37:
+                j = i + 1
+                while j < len(raw) and j < i + 4 and 0x30 <= raw[j] <= 0x37:
+                    j += 1
+                out.append(int(raw[i + 1:j], 8))
+                i = j
+                continue
+            out.append(nxt)
+            i += 2
+            continue
+        out.append(c)
+        i += 1
+    return out.decode("utf-8", errors="replace")
+
+
+# --- the program ---------------------------------------------------------------------------------
+
+class Program:
+    """One run of a copy of the program in its own folder."""
+
+    def __init__(self, session, folder, clock=None):
+        self.session = session
+        self.folder = folder
+        self.exe = os.path.join(folder, "Zumbrelo")
+        self.ini = os.path.join(folder, "Zumbrelo.ini")
+        self.clock = clock
+        self.proc = None
+        self.log = None
+
+    def start(self):
+        env = dict(self.session.env)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        if self.clock is not None:
+            lib = next((p for p in FAKETIME_LIBS if os.path.exists(p)), None)
+            if lib is None:
+                raise AssertionError("libfaketime is not installed")
+            env["LD_PRELOAD"] = lib
+            env["FAKETIME"] = "@" + self.clock.strftime("%Y-%m-%d %H:%M:%S")
+            env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+            env["NO_FAKE_STAT"] = "1"
+            env["FAKETIME_DONT_RESET"] = "1"
+        self.log = open(os.path.join(self.folder, "program.log"), "wb")
+        self.proc = subprocess.Popen([self.exe], cwd=self.folder, env=env, stdout=self.log,
+                                     stderr=subprocess.STDOUT, start_new_session=True)
+        return self
+
+    def stop(self):
+        kill_group(self.proc)
+        self.proc = None
+        if self.log:
+            self.log.close()
+            self.log = None
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def output(self):
+        try:
+            with open(os.path.join(self.folder, "program.log"), "rb") as f:
+                return f.read().decode("utf-8", errors="replace")
+        except OSError:
+            return ""
+
+    def windows(self, name=None, visible=True):
+        return self.session.search(pid=self.proc.pid, name=name, visible=visible)
+
+    def wait_window(self, name, timeout=TIMEOUT):
+        def found():
+            if not self.running():
+                raise AssertionError("the program ended (code %s) while waiting for %r:\n%s"
+                                     % (self.proc.returncode, name, self.output()))
+            ws = self.windows(name)
+            return ws[0] if ws else None
+        return wait_for(found, timeout, what="window %r" % name)
+
+    def wait_main_window(self, title=MAIN_TITLE, timeout=TIMEOUT):
+        return self.wait_window(title, timeout)
+
+    def wait_exit(self, timeout=TIMEOUT):
+        def ended():
+            return self.proc.poll() is not None
+        wait_for(ended, timeout, what="the program to end")
+        return self.proc.returncode
+
+    def read_ini(self):
+        with open(self.ini, "rb") as f:
+            return f.read()
+
+    def write_ini(self, data):
+        if isinstance(data, list):
+            data = ini_bytes(data)
+        with open(self.ini, "wb") as f:
+            f.write(data)
+
+
+class E2ETestCase(unittest.TestCase):
+    """Each test gets a fresh folder with a copy of the program and, unless share_session says
+    otherwise, its own X server."""
+
+    def setUp(self):
+        self.exe_source = exe_path()
+        self.tmp = tempfile.mkdtemp(prefix="zumbrelo-e2e-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.session = XSession(self.tmp).start()
+        self.addCleanup(self.session.stop)
+
+    def new_program(self, ini=None, clock=None, sub="app"):
+        folder = os.path.join(self.tmp, sub)
+        os.makedirs(folder, exist_ok=True)
+        exe = os.path.join(folder, "Zumbrelo")
+        if not os.path.exists(exe):
+            shutil.copy2(self.exe_source, exe)
+        prog = Program(self.session, folder, clock)
+        if ini is not None:
+            prog.write_ini(ini)
+        return prog
+
+    def launch(self, ini=None, clock=None, sub="app"):
+        prog = self.new_program(ini, clock, sub).start()
+        self.addCleanup(prog.stop)
+        return prog
+
+    # Message boxes
+
+    def wait_box(self, prog, title=BOX_TITLE, timeout=TIMEOUT):
+        """Waits for a message box of the program and returns its window."""
+        def found():
+            if not prog.running():
+                raise AssertionError("the program ended (code %s) while waiting for a message "
+                                     "box:\n%s" % (prog.proc.returncode, prog.output()))
+            boxes = find_boxes(prog, title)
+            return boxes[0] if boxes else None
+        return wait_for(found, timeout, what="a message box titled %r" % title)
+
+    def wait_main(self, prog, timeout=TIMEOUT):
+        def found():
+            if not prog.running():
+                raise AssertionError("the program ended (code %s) while waiting for its main "
+                                     "window:\n%s" % (prog.proc.returncode, prog.output()))
+            return find_main(prog)
+        return wait_for(found, timeout, what="the main window")
+
+    def title(self, wid):
+        return self.session.utf8_prop(wid, "_NET_WM_NAME")
+
+    def wait_title(self, wid, expected, timeout=TIMEOUT):
+        wait_for(lambda: self.title(wid) == expected, timeout,
+                 what="the title %r (now %r)" % (expected, self.title(wid)))
+
+    def is_viewable(self, wid):
+        info = self.session.wininfo(wid)
+        return info is not None and info["map"] == "IsViewable"
+
+    def dismiss_box(self, prog, wid):
+        self.session.activate(wid)
+        self.session.key("Return")
+        wait_for(lambda: wid not in prog.windows(), what="the message box to close")
+
+    def close_window(self, prog, wid):
+        """A close request as a task bar or the close box sends it."""
+        self.session.run(["wmctrl", "-i", "-c", hex(wid)], check=False)
+
+
+# --- the main window's layout ------------------------------------------------------------------
+
+# Designed client width; Panel4 (the two buttons) follows the right edge.
+DESIGNED_CLIENT_WIDTH = 338
+
+
+def control_point(name, client_width):
+    """The middle of a control of the main window, relative to the client area's origin, from
+    the form layout (parent panel offset plus the control's own place)."""
+    right = client_width - DESIGNED_CLIENT_WIDTH  # how far right-anchored controls moved
+    places = {
+        # name: (left, top, width, height) in client coordinates
+        "LblByeTimes": (1 + 0, 1 + 3, 72, 12),
+        "Label1": (1 + 108, 1 + 4, 12, 12),
+        "EdtPastY": (1 + 86, 1 + 0, 21, 18),
+        "EdtPastS": (1 + 272, 1 + 0, 19, 18),
+        "Label6": (1 + 292, 1 + 4, 12, 12),
+        "LblFreeCigs": (1 + 0, 22 + 4, 92, 12),
+        "EdtFreeCigs": (1 + 108, 22 + 0, 77, 20),
+        "EdtFreeYens": (1 + 108, 22 + 20, 77, 20),
+        "Label7": (1 + 188, 22 + 4, 12, 12),
+        "EdtLifeD": (1 + 100, 64 + 0, 29, 19),
+        "LblLongerLife": (1 + 0, 64 + 4, 59, 12),
+        "BareForm": (206, 40, 60, 20),
+        "BtnGoConf": (278 + right + 2, 22 + 0, 50, 19),
+        "BtnClip": (278 + right + 2, 22 + 19, 50, 20),
+    }
+    left, top, width, height = places[name]
+    return left + width // 2, top + height // 2
+
+
+def find_main(prog):
+    """The program's main window: its visible top-level that is neither a message box nor the
+    settings dialog."""
+    s = prog.session
+    for wid in prog.windows():
+        types = s.atoms(wid, "_NET_WM_WINDOW_TYPE")
+        if "_NET_WM_WINDOW_TYPE_DIALOG" in types:
+            continue
+        if s.utf8_prop(wid, "_NET_WM_NAME") == DIALOG_TITLE:
+            continue
+        return wid
+    return None
+
+
+def find_boxes(prog, title=BOX_TITLE):
+    """Visible message boxes of the program: dialog-type windows with the given title."""
+    s = prog.session
+    return [w for w in prog.windows(title)
+            if "_NET_WM_WINDOW_TYPE_DIALOG" in s.atoms(w, "_NET_WM_WINDOW_TYPE")]

@@ -1,0 +1,81 @@
+"""Auto-hide: the main window gets out of the pointer's way over its routed controls."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+OUTSIDE = (900, 650)
+# Controls whose mouse moves hide the window, and controls whose moves do not.
+ROUTED = ["LblByeTimes", "EdtPastY", "LblFreeCigs", "EdtLifeD", "BareForm"]
+NOT_ROUTED = ["BtnGoConf", "BtnClip", "EdtFreeCigs", "EdtFreeYens", "EdtPastS"]
+# How long a window that should stay is watched after the pointer arrived.
+STAY_WATCH = 1.0
+
+
+class AutoHide(h.E2ETestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.session.mouse_move(*OUTSIDE)
+
+    def start(self, hide):
+        prog = self.launch(h.settings_lines(HideWindow=hide))
+        wid = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(wid), what="the main window to map")
+        return prog, wid
+
+    def point(self, wid, control):
+        info = self.session.wininfo(wid)
+        x, y = h.control_point(control, info["w"])
+        return info["x"] + x, info["y"] + y
+
+    def assert_stays(self, wid, what):
+        deadline = time.monotonic() + STAY_WATCH
+        while time.monotonic() < deadline:
+            self.assertTrue(self.is_viewable(wid), "the window went away over %s" % what)
+            time.sleep(0.05)
+
+    def test_routed_controls_hide_until_pointer_leaves(self):
+        prog, wid = self.start("1")
+        bounds = self.session.outer_bounds(wid)
+        for control in NOT_ROUTED:
+            with self.subTest(stays_over=control):
+                self.session.mouse_move(*self.point(wid, control))
+                self.assert_stays(wid, control)
+        # The title bar never starts it either.
+        x, y, w, _ = bounds
+        info = self.session.wininfo(wid)
+        self.session.mouse_move(info["x"] + info["w"] // 2, (y + info["y"]) // 2)
+        self.assert_stays(wid, "the title bar")
+
+        for control in ROUTED:
+            with self.subTest(hides_over=control):
+                self.session.mouse_move(*OUTSIDE)
+                h.wait_for(lambda: self.is_viewable(wid), what="the window to be shown")
+                target = self.point(wid, control)
+                self.session.mouse_move(*target)
+                h.wait_for(lambda: not self.is_viewable(wid),
+                           what="the window to hide over %s" % control)
+                # Inside the window's place it stays hidden, one pixel past the right edge too.
+                self.session.mouse_move(x + w, target[1])
+                time.sleep(0.3)
+                self.assertFalse(self.is_viewable(wid), "shown again inside its old place")
+                self.session.mouse_move(*OUTSIDE)
+                h.wait_for(lambda: self.is_viewable(wid), what="the window to come back")
+                self.assertEqual(self.session.outer_bounds(wid), bounds,
+                                 "the window came back elsewhere")
+        self.assertTrue(prog.running())
+
+    def test_off_by_default(self):
+        prog, wid = self.start("0")
+        for control in ["LblByeTimes", "BareForm"]:
+            self.session.mouse_move(*self.point(wid, control))
+            self.assert_stays(wid, control)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,98 @@
+"""The counter's clipboard report, as another program reads it from the X clipboard."""
+
+import datetime
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+# The clock starts 14 days 13:20:05 after the quit: the report shows hours and minutes only, so
+# the test has 55 seconds before the minute in the first line moves on.
+CLOCK = datetime.datetime(2026, 3, 20, 12, 0, 0)
+START = CLOCK - datetime.timedelta(days=14, hours=13, minutes=20, seconds=5)
+START_TEXT = h.general15(h.to_datetime_value(START))
+
+REPORT_PLAIN = ["禁煙時間  0年 0月14日13時間20分", "吸わなかった煙草      291本",
+                "浮いたタバコ代       4075円", "延びた寿命\u3000  1日 2時間41分"]
+REPORT_BBS = ["禁煙時間\u30000年 0月14日13時間20分", "吸わなかった煙草\u3000\u3000\u3000291本",
+              "浮いたタバコ代\u3000\u3000\u3000 4075円", "延びた寿命\u3000\u30001日 2時間41分"]
+
+
+def report(lines):
+    return "".join(line + "\r\n" for line in lines)
+
+
+class ClipboardReport(h.E2ETestCase):
+
+    def start_counter(self, extra_lines=(), **changes):
+        values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
+        values.update(changes)
+        lines = h.settings_lines(**values) + list(extra_lines)
+        prog = self.launch(lines, clock=CLOCK)
+        wid = self.wait_main(prog)
+        self.session.activate(wid)
+        return prog, wid
+
+    def press_clip(self, prog, wid, how):
+        if how == "keyboard":
+            # The default button has the focus from the start; Return presses it.
+            self.session.activate(wid)
+            self.session.key("Return")
+        else:
+            info = self.session.wininfo(wid)
+            x, y = h.control_point("BtnClip", info["w"])
+            self.session.click(info["x"] + x, info["y"] + y)
+
+    def wait_report(self, expected):
+        return h.wait_for(lambda: self.session.clipboard() == expected,
+                          what="the report on the clipboard (now %r)" % self.session.clipboard())
+
+    def test_report_by_keyboard_and_by_click(self):
+        cases = [
+            # (Default, CopyToBBS, pressed by, expected lines)
+            ("Clip", "0", "keyboard", REPORT_PLAIN),
+            ("Clip", "1", "keyboard", REPORT_BBS),
+            ("Conf", "0", "click", REPORT_PLAIN),
+            ("Conf", "1", "click", REPORT_BBS),
+        ]
+        for default, bbs, how, lines in cases:
+            with self.subTest(Default=default, CopyToBBS=bbs, pressed=how):
+                # Something else owns the clipboard first, so a stale report cannot pass.
+                taker = self.session.take_clipboard("before")
+                h.wait_for(lambda: self.session.clipboard() == "before",
+                           what="xclip to own the clipboard")
+                prog, wid = self.start_counter(Default=default, CopyToBBS=bbs)
+                self.press_clip(prog, wid, how)
+                self.wait_report(report(lines))
+                # ExitProgram off: the window stays and the program goes on.
+                self.assertTrue(prog.running())
+                self.assertTrue(self.is_viewable(wid))
+                prog.stop()
+                h.kill_group(taker)
+
+    def test_exit_after_copy_keeps_serving_the_report(self):
+        prog, wid = self.start_counter(extra_lines=["; dropped by the save"], Default="Clip",
+                                       CopyToBBS="1", ExitProgram="1")
+        before = prog.read_ini()
+        bounds = self.session.outer_bounds(wid)
+        self.press_clip(prog, wid, "keyboard")
+        h.wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
+        # The close saved the settings: the comment is gone, the values are those of the file.
+        h.wait_for(lambda: prog.read_ini() != before, what="the settings file to be saved")
+        saved = h.parse_ini(prog.read_ini())
+        self.assertNotIn(b"; dropped", prog.read_ini())
+        self.assertEqual(saved["Prof"]["Start"], START_TEXT)
+        self.assertEqual(saved["ClipBoard"], {"CopyToBBS": "1", "ExitProgram": "1"})
+        self.assertEqual(tuple(int(saved["MainWindow"][k]) for k in "XYWH"), bounds)
+        # The report outlives the window.
+        self.assertEqual(self.session.clipboard(), report(REPORT_BBS))
+        # Once another program takes the clipboard, nothing keeps the program alive.
+        self.session.take_clipboard("mine now")
+        h.wait_for(lambda: self.session.clipboard() == "mine now", what="xclip to own it")
+        prog.wait_exit()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,120 @@
+"""The settings dialog driven from the keyboard, and what the close then writes."""
+
+import datetime
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+# The title is typed; the Japanese caption is pasted, since typing characters that the keyboard
+# map lacks races with the key map change.
+NEW_TITLE = 'Zum "Q", 1'
+NEW_LIFE = "寿命 +"
+NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
+
+# Dialog places (client coordinates) from the dialog's layout.
+ED_Y = (116, 18, 35, 20)
+ED_CAPT_TITLE = (80, 126, 150, 20)
+ED_CAPT_LIFE = (80, 228, 150, 20)
+
+
+def centre(place):
+    left, top, width, height = place
+    return left + width // 2, top + height // 2
+
+
+class SettingsDialog(h.E2ETestCase):
+
+    def input_lines(self):
+        lines = h.settings_lines()
+        # A comment before the first section, one inside a section, an unknown key, a line
+        # without "=" and an unknown section: the save drops the comments and keeps the rest.
+        lines.insert(0, "; written by hand")
+        prof = lines.index("CigsPerDay=20")
+        lines.insert(prof, "; quit on a Thursday")
+        lines.insert(prof + 2, "Note=kept in place")
+        buttons = lines.index("[Buttons]")
+        lines[buttons:buttons] = ["[Extra]", "free text without equals", "Key=Value", ""]
+        return lines
+
+    def pixel(self, wid, x, y):
+        code, out = self.session.run_bytes(
+            ["import", "-window", hex(wid), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
+             "txt:-"], timeout=20)
+        return out.decode(errors="replace").strip().splitlines()[-1] if code == 0 else None
+
+    def test_keyboard_edit_escape_and_save(self):
+        prog = self.launch(self.input_lines())
+        main = self.wait_main(prog)
+        self.session.activate(main)
+        # The settings button is the default button and has the focus.
+        self.session.key("Return")
+        dlg = prog.wait_window(h.DIALOG_TITLE)
+        self.session.activate(dlg)
+
+        # Alt+T slides the cover open; the start-time fields come into view from below.
+        probe = (ED_Y[0] + ED_Y[2] - 4, ED_Y[1] + 4)
+        covered = self.pixel(dlg, *probe)
+        # Alt held down while T goes down and up, as a hand types it.
+        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
+        h.wait_for(lambda: self.pixel(dlg, *probe) != covered, timeout=30,
+                   what="the cover to free the start-time fields")
+        info = self.session.wininfo(dlg)
+        x, y = centre(ED_Y)
+        self.session.click(info["x"] + x, info["y"] + y)
+
+        # Year, month and day through the tab order that the open cover sets; the colon in the
+        # hour field moves on to the minutes.
+        self.session.key("ctrl+a")
+        self.session.type_text("2026")
+        self.session.key("Tab")
+        self.session.type_text("3")
+        self.session.key("Tab")
+        self.session.type_text("5")
+        self.session.key("Tab")
+        self.session.type_text("22:")
+        self.session.key("ctrl+a")
+        self.session.type_text("39")
+
+        x, y = centre(ED_CAPT_TITLE)
+        self.session.click(info["x"] + x, info["y"] + y)
+        self.session.key("ctrl+a")
+        self.session.type_text(NEW_TITLE)
+        self.session.take_clipboard(NEW_LIFE)
+        h.wait_for(lambda: self.session.clipboard() == NEW_LIFE, what="xclip to own it")
+        x, y = centre(ED_CAPT_LIFE)
+        self.session.click(info["x"] + x, info["y"] + y)
+        self.session.key("ctrl+a", "ctrl+v")
+        self.session.screenshot(dlg, "settings-dialog.png")
+
+        # Escape is OK: it stores, applies and closes.
+        self.session.key("Escape")
+        h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+        self.wait_title(main, NEW_TITLE)
+        self.assertTrue(prog.running())
+
+        bounds = self.session.outer_bounds(main)
+        self.close_window(prog, main)
+        prog.wait_exit()
+
+        captions = h.DEFAULT_CAPTIONS.split(",")
+        captions[0] = '"%s"' % NEW_TITLE.replace('"', '""')
+        captions[4] = '"%s"' % NEW_LIFE
+        expected = [line for line in self.input_lines() if not line.startswith(";")]
+        changes = {
+            "X": str(bounds[0]), "Y": str(bounds[1]), "W": str(bounds[2]), "H": str(bounds[3]),
+            "Start": h.general15(h.to_datetime_value(NEW_START)),
+            "LabelCaptions": ",".join(captions),
+        }
+        for key, value in changes.items():
+            i = next(i for i, line in enumerate(expected) if line.startswith(key + "="))
+            expected[i] = "%s=%s" % (key, value)
+        self.assertEqual(prog.read_ini().decode("cp932").split("\r\n"),
+                         h.ini_bytes(expected).decode("cp932").split("\r\n"))
+        self.assertEqual(prog.read_ini(), h.ini_bytes(expected))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

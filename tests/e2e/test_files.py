@@ -1,0 +1,103 @@
+"""The settings file: first start, the save at a close, and damaged files."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+
+def with_bounds(lines, bounds):
+    """The lines with the MainWindow values replaced by the given outer bounds."""
+    out = list(lines)
+    for key, value in zip("XYWH", bounds):
+        i = out.index(next(line for line in out if line.startswith(key + "=")))
+        out[i] = "%s=%d" % (key, value)
+    return out
+
+
+class SettingsFile(h.E2ETestCase):
+
+    def test_first_start_creates_default_file(self):
+        prog = self.launch()
+        box = self.wait_box(prog)
+        # The file is complete while the notice is still open.
+        self.assertEqual(prog.read_ini(), h.DEFAULT_INI)
+        self.assertEqual(len(prog.read_ini()), 420)
+        self.assertIn("_NET_WM_STATE_ABOVE", self.session.atoms(box, "_NET_WM_STATE"))
+        self.dismiss_box(prog, box)
+        main = self.wait_main(prog)
+        self.wait_title(main, h.MAIN_TITLE)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        # The file's place and size, outer bounds.
+        self.assertEqual(self.session.outer_bounds(main), (200, 100, 346, 110))
+        self.session.screenshot(main, "main-window.png")
+        self.assertEqual(find_other_boxes(prog), [])
+        self.assertTrue(prog.running())
+
+        # Closing rewrites the file; unmoved, it is the default file again, byte for byte.
+        bounds = self.session.outer_bounds(main)
+        self.close_window(prog, main)
+        prog.wait_exit()
+        self.assertEqual(prog.read_ini(), h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds)))
+
+    def test_close_writes_outer_bounds(self):
+        prog = self.launch(h.settings_lines(X="150", Y="120", W="300", H="120"))
+        main = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.assertEqual(self.session.outer_bounds(main), (150, 120, 300, 120))
+        # Moved and resized by the window manager, as a user would.
+        self.session.run(["wmctrl", "-i", "-r", hex(main), "-e", "0,260,210,320,130"])
+        h.wait_for(lambda: self.session.outer_bounds(main)[:2] != (150, 120),
+                   what="the window to move")
+        bounds = self.session.outer_bounds(main)
+        # The window manager's frame agrees with the client and its frame extents.
+        frame = self.session.wininfo(self.session.frame_window(main))
+        self.assertEqual((frame["x"], frame["y"], frame["w"], frame["h"]), bounds)
+        self.close_window(prog, main)
+        prog.wait_exit()
+        saved = h.parse_ini(prog.read_ini())["MainWindow"]
+        self.assertEqual(tuple(int(saved[k]) for k in "XYWH"), bounds)
+        self.assertEqual(prog.read_ini(),
+                         h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds)))
+
+    def test_start_too_large_leaves_file_unchanged(self):
+        data = h.ini_bytes(h.settings_lines(Start="1E400"))
+        prog = self.launch(data)
+        # The read-failure message; the reading stopped before the captions, so the empty
+        # caption list is refused next and the title stays the application's.
+        self.dismiss_box(prog, self.wait_box(prog))
+        self.dismiss_box(prog, self.wait_box(prog))
+        main = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.assertEqual(self.title(main), h.BOX_TITLE)
+        self.assertEqual(h.find_boxes(prog), [])
+        self.assertTrue(prog.running())
+        self.close_window(prog, main)
+        prog.wait_exit()
+        self.assertEqual(prog.read_ini(), data)
+
+    def test_directory_in_place_of_file(self):
+        prog = self.new_program()
+        os.mkdir(prog.ini)
+        prog.start()
+        self.addCleanup(prog.stop)
+        # The file cannot be created: the default error display, then the window runs on.
+        box = self.wait_box(prog)
+        self.dismiss_box(prog, box)
+        main = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.assertTrue(prog.running())
+        # Nothing was loaded, so the close leaves the place alone and the program ends.
+        self.close_window(prog, main)
+        prog.wait_exit()
+        self.assertTrue(os.path.isdir(prog.ini))
+
+
+def find_other_boxes(prog):
+    return h.find_boxes(prog)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,85 @@
+"""The main window as a window manager and a task bar see it: title and window state."""
+
+import datetime
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+ABOVE = "_NET_WM_STATE_ABOVE"
+SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
+UTILITY = "_NET_WM_WINDOW_TYPE_UTILITY"
+NORMAL = "_NET_WM_WINDOW_TYPE_NORMAL"
+
+
+class WindowState(h.E2ETestCase):
+
+    def state(self, wid):
+        return self.session.atoms(wid, "_NET_WM_STATE")
+
+    def types(self, wid):
+        return self.session.atoms(wid, "_NET_WM_WINDOW_TYPE")
+
+    def test_settings_show_in_title_and_window_state(self):
+        cases = [
+            # (settings, states wanted, states not wanted, window type wanted, type not wanted)
+            ({}, [], [ABOVE, SKIP_TASKBAR], NORMAL, UTILITY),
+            ({"StayOnTop": "1"}, [ABOVE], [SKIP_TASKBAR], None, UTILITY),
+            ({"TaskBarVisualize": "0"}, [SKIP_TASKBAR], [ABOVE], None, UTILITY),
+            # The small title bar must not take the task-bar entry away.
+            ({"TitleBarSmall": "1"}, [], [SKIP_TASKBAR, ABOVE], UTILITY, None),
+            ({"StayOnTop": "1", "TitleBarSmall": "1", "TaskBarVisualize": "0"},
+             [ABOVE, SKIP_TASKBAR], [], UTILITY, None),
+        ]
+        for n, (changes, wanted, unwanted, type_wanted, type_unwanted) in enumerate(cases):
+            with self.subTest(**changes):
+                prog = self.launch(h.settings_lines(**changes), sub="case%d" % n)
+                wid = self.wait_main(prog)
+                self.assertEqual(self.title(wid), h.MAIN_TITLE)
+                self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), h.MAIN_TITLE)
+                # The task-bar entry may be dropped once the event loop runs: poll for it.
+                h.wait_for(lambda: all(s in self.state(wid) for s in wanted)
+                           and (type_wanted is None or type_wanted in self.types(wid)),
+                           what="states %s and type %s (now %s, %s)"
+                           % (wanted, type_wanted, self.state(wid), self.types(wid)))
+                # The window has settled once its wanted states are there; a short look
+                # confirms that the unwanted ones do not follow.
+                for _ in range(10):
+                    for s in unwanted:
+                        self.assertNotIn(s, self.state(wid))
+                    h.time.sleep(0.05)
+                if type_unwanted:
+                    self.assertNotIn(type_unwanted, self.types(wid))
+                # Border icons: system menu and minimise box, no maximise box (Motif hints:
+                # flags, functions, decorations).
+                motif = self.session.prop(wid, "_MOTIF_WM_HINTS")
+                flags, functions, decorations = (int(v, 16) for v in
+                                                 motif.split("=", 1)[1].split(",")[:3])
+                if flags & 1:
+                    self.assertEqual(functions & 0x10, 0, "maximise allowed: " + motif)
+                    self.assertTrue(functions & 0x08, "minimise not allowed: " + motif)
+                self.assertTrue(flags & 2, "no decoration hints: " + motif)
+                self.assertEqual(decorations & 0x40, 0, "maximise box: " + motif)
+                if "TitleBarSmall" in changes:
+                    # A tool window (Qt::Tool) would be transient for nothing and lose its entry.
+                    self.assertEqual(self.session.prop(wid, "WM_TRANSIENT_FOR"), "")
+                prog.stop()
+
+    def test_elapsed_time_in_title_at_whole_minute(self):
+        clock = datetime.datetime(2026, 3, 20, 12, 0, 0)
+        # Five seconds before 14 days 13:20:00 have elapsed.
+        start = clock - datetime.timedelta(days=14, hours=13, minutes=19, seconds=55)
+        lines = h.settings_lines(Start=h.general15(h.to_datetime_value(start)),
+                                 TaskBarShowTime="1")
+        prog = self.launch(lines, clock=clock)
+        wid = self.wait_main(prog)
+        # Until the next whole minute the title is the first caption.
+        self.assertEqual(self.title(wid), h.MAIN_TITLE)
+        self.wait_title(wid, "１３：２０  [14d]", timeout=30)
+        self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), "１３：２０  [14d]")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
