@@ -13,9 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <qdrawutil.h>
 
 #include "counter/Clock.h"
 #include "settings/Texts.h"
@@ -58,8 +61,10 @@ void SetTabStop(QWidget* w, bool on) { w->setFocusPolicy(on ? Qt::StrongFocus : 
 
 QLabel* MakeLabel(QWidget* parent, int x, int y, int w, int h, const QString& text) {
   auto* label = new QLabel(text, parent);
-  label->setGeometry(x, y, w, h);
   label->setTextFormat(Qt::PlainText);
+  // A label sizes itself to its text: the designed width fits the designed face, and a wider
+  // substitute face must not cut the text off.
+  label->setGeometry(x, y, std::max(w, label->fontMetrics().horizontalAdvance(text)), h);
   return label;
 }
 
@@ -98,8 +103,26 @@ QFrame* MakeLine(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow sha
 
 // ---------------------------------------------------------------------------------------------
 
+TGroupBox::TGroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // An etched line: the style's own group frame would leave room for the caption above it.
+  qDrawShadeRect(&painter, rect().adjusted(0, kFontPixels / 2, 0, 0), palette(), true, 1, 0);
+  if (title().isEmpty()) return;
+  const QFontMetrics metrics(font());
+  const QRect caption(8, 0, metrics.horizontalAdvance(title()), metrics.height());
+  painter.fillRect(caption, palette().brush(QPalette::Window));
+  style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                        isEnabled(), title(), QPalette::WindowText);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+    : TGroupBox(caption, parent), group_(new QButtonGroup(this)) {
   group_->setExclusive(true);
   for (qsizetype i = 0; i < items.size(); ++i) {
     auto* item = new QRadioButton(items[i], this);
@@ -107,7 +130,6 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     group_->addButton(item, static_cast<int>(i));
     items_.push_back(item);
   }
-  setFocusPolicy(Qt::NoFocus);
   ArrangeItems();
 }
 
@@ -125,7 +147,7 @@ void TRadioGroup::SetItemIndex(int index) {
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {
-  QGroupBox::resizeEvent(event);
+  TGroupBox::resizeEvent(event);
   ArrangeItems();
 }
 
@@ -254,9 +276,8 @@ void TForm2::CreateControls() {
   BtSetMaratDef = MakeButton(this, 272, 224, 105, 22, QStringLiteral("初期値 に戻す"), true);
   Panel2 = MakeLine(this, 44, 268, 391, 2, QFrame::Raised);
 
-  GroupHide = new QGroupBox(QStringLiteral("\u3000\u3000\u3000\u3000\u3000"), this);
+  GroupHide = new TGroupBox(QStringLiteral("\u3000\u3000\u3000\u3000\u3000"), this);
   GroupHide->setGeometry(24, 288, 209, 53);
-  GroupHide->setFocusPolicy(Qt::NoFocus);
   LbShowAgain = MakeLabel(GroupHide, 68, 27, 94, 12, QStringLiteral("秒 経過したら復帰"));
   LbShowAgain->setEnabled(false);
   ChkBoxHide = MakeCheckBox(GroupHide, 12, 0, 141, 17, QStringLiteral("ウィンドウを自動で隠す"));

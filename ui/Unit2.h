@@ -22,9 +22,20 @@ namespace zumbrelo {
 
 class TForm1;
 
+// A group frame in the classic look: the frame's top line runs through the middle of the
+// caption, which starts 8 pixels from the left edge.
+class TGroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  TGroupBox(const QString& caption, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // A framed group of radio items laid out one below the other; ItemIndex is -1 when none is
 // selected.
-class TRadioGroup : public QGroupBox {
+class TRadioGroup : public TGroupBox {
   Q_OBJECT
  public:
   TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
@@ -88,7 +99,7 @@ class TForm2 : public QDialog {
             *EdCaptYen = nullptr, *EdCaptLife = nullptr;
   QPushButton* BtSetMaratDef = nullptr;
   QFrame* Panel2 = nullptr;
-  QGroupBox* GroupHide = nullptr;
+  TGroupBox* GroupHide = nullptr;
   QCheckBox* ChkBoxHide = nullptr;
   QLineEdit* EdShowAgain = nullptr;
   QLabel* LbShowAgain = nullptr;

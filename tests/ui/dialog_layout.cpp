@@ -86,7 +86,12 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceSizeAndText) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_NE(row.widget, nullptr);
-    EXPECT_EQ(row.widget->geometry(), row.rect);
+    QRect expected = row.rect;
+    // Labels grow to their text when the face at hand is wider than the designed one.
+    if (qobject_cast<QLabel*>(row.widget))
+      expected.setWidth(std::max(expected.width(),
+                                 row.widget->fontMetrics().horizontalAdvance(row.text)));
+    EXPECT_EQ(row.widget->geometry(), expected);
     EXPECT_EQ(TextOf(row.widget), row.text);
     EXPECT_TRUE(row.widget->isVisible());
     // Every control draws with the dialog's font.
