@@ -1,1 +1,49 @@
-int main() { return 0; }
+#include <QApplication>
+#include <QClipboard>
+#include <QtGlobal>
+
+#include "ui/Platform.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+// On X11 a copied text lives only as long as the program that owns it. When no clipboard
+// manager takes the report over at exit, stay on without any window and serve it until another
+// program takes the clipboard.
+void ServeClipboardAfterExit(QApplication& app) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!zumbrelo::IsX11() || !clipboard->ownsClipboard() || zumbrelo::ClipboardManagerPresent())
+    return;
+  QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard, &app](QClipboard::Mode mode) {
+    if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) app.quit();
+  });
+  app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Task-bar entry, stay-on-top and the cursor position are X11 notions: under Wayland ask for
+  // XWayland.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Zumbrelo"));
+  // The program ends when the main window closes, not when its last visible window goes (the
+  // auto-hide hides the only one).
+  QApplication::setQuitOnLastWindowClosed(false);
+  zumbrelo::SetApplicationTitle(QStringLiteral("Zumbrelo"));
+
+  int result = 0;
+  {
+    zumbrelo::TForm1 form;
+    QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    form.ShowForm();
+    result = app.exec();
+  }
+  ServeClipboardAfterExit(app);
+  return result;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include <QMargins>
 #include <QString>
 
 class QWidget;
@@ -24,9 +26,33 @@ void SetMsgBoxHook(MsgBoxHook hook);
 // The default error display: the error's text, a period when its last character sorts after
 // ".", the current application title as caption, the error icon.
 void ShowDefaultError(const QString& message);
+// The text that the default error display shows for an error message.
+QString DefaultErrorText(const QString& message);
 
 // Runs a handler's body; an escaping error goes to the default error display and the program
 // goes on. Returns false when an error escaped.
 bool Guarded(const std::function<void()>& body);
+
+// The application title. On X11 the main window carries the task-bar entry, so the title is
+// shown as that window's title (_NET_WM_NAME and _NET_WM_ICON_NAME).
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+// The window that shows the application title; nullptr detaches it.
+void SetTitleWindow(QWidget* window);
+
+// The locale's decimal separator for the core: '.' when it is not a single ASCII character.
+char DecimalSeparator();
+
+// --- X11 glue (no-ops on other platforms) ---
+
+bool IsX11();
+// Task-bar entry of a top-level window: _NET_WM_STATE_SKIP_TASKBAR, written into the property
+// while the window is unmapped and sent to the window manager while it is mapped.
+void SetSkipTaskbar(QWidget* window, bool skip);
+// Asks the window manager for the frame it would give the window (_NET_REQUEST_FRAME_EXTENTS)
+// and waits briefly for the answer; nullopt when there is none.
+std::optional<QMargins> RequestFrameExtents(QWidget* window);
+// Whether a program (a clipboard manager) would take over the clipboard when this one ends.
+bool ClipboardManagerPresent();
 
 }  // namespace zumbrelo

@@ -1,1 +1,596 @@
 #include "ui/Unit1.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include "counter/Clock.h"
+#include "counter/Report.h"
+#include "settings/CaptionList.h"
+#include "settings/Texts.h"
+#include "ui/Platform.h"
+#include "ui/Unit2.h"
+
+namespace zumbrelo {
+
+TSettings Settings;
+TickState Tick;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Designed client area and size limits of the outer window.
+constexpr int kClientWidth = 338, kClientHeight = 83;
+constexpr int kDesignedLeft = 200, kDesignedTop = 100;
+constexpr int kMinWidth = 272, kMaxWidth = 350, kMinHeight = 40, kMaxHeight = 150;
+// Panel4 keeps its distance to the right edge.
+constexpr int kPanel4Right = kClientWidth - 278;
+
+const char* const kBarBase =
+    "QProgressBar { border: 1px solid #9a9a9a; background: #e4e4e4; }";
+const char* const kChunkSmooth = "QProgressBar::chunk { background-color: #2fb12f; }";
+const char* const kChunkSegmented =
+    "QProgressBar::chunk { background-color: #2fb12f; width: 5px; margin-right: 2px; }";
+
+// A frame of one pixel and no inner padding, so 18 to 20 pixel edits hold a 12 or 13 pixel line.
+const char* const kEditStyle =
+    "QLineEdit { border: 1px solid #8a8a8a; border-radius: 0px; padding: 0px; margin: 0px;"
+    " background: white; }";
+
+QFont ProportionalFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+  font.setPixelSize(12);
+  return font;
+}
+
+QFont FixedFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")});
+  font.setPixelSize(13);
+  font.setFixedPitch(true);
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
+QWidget* MakePanel(QWidget* parent, const char* name, int l, int t, int w, int h) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QLatin1String(name));
+  panel->setGeometry(l, t, w, h);
+  return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                  int h) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setTextFormat(Qt::PlainText);
+  label->setProperty("designedWidth", w);
+  label->setGeometry(l, t, w, h);
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                    int h) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setStyleSheet(QLatin1String(kEditStyle));
+  edit->setFocusPolicy(Qt::ClickFocus);
+  edit->setFrame(true);
+  // Qt keeps two pixels inside the frame on each side; the designed edits hold two digits of a
+  // 12 pixel face in 19 pixels only with one pixel on the left and none on the right.
+  edit->setTextMargins(-1, 0, -2, 0);
+  edit->setGeometry(l, t, w, h);
+  return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t,
+                        int w, int h) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setFocusPolicy(Qt::StrongFocus);
+  // Outside a dialog an auto-default button loses its default state when the focus leaves it;
+  // the form routes Enter itself (keyPressEvent).
+  button->setAutoDefault(false);
+  button->setGeometry(l, t, w, h);
+  return button;
+}
+
+QProgressBar* MakeBar(QWidget* parent, const char* name, int max, int l, int t, int w, int h) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(QLatin1String(name));
+  bar->setRange(0, max);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  bar->setProperty("smooth", false);
+  bar->setStyleSheet(QLatin1String(kBarBase) + QLatin1String(kChunkSegmented));
+  bar->setGeometry(l, t, w, h);
+  return bar;
+}
+
+void SetText(QLineEdit* edit, const std::string& text) {
+  const QString value = FromSjis(text);
+  if (edit->text() != value) edit->setText(value);
+}
+
+}  // namespace
+
+class TForm1::Messages : public IMessages {
+ public:
+  void MsgBox(const std::string& text, char kind) override { zumbrelo::MsgBox(FromSjis(text), kind); }
+};
+
+TForm1::TForm1(QWidget* parent) : TForm1(SettingsPath(), &CurrentLocalDateTime, parent) {}
+
+TForm1::TForm1(std::string settingsPath, Clock clock, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                  Qt::WindowCloseButtonHint),
+      messages_(std::make_unique<Messages>()),
+      clock_(std::move(clock)),
+      cursor_([] { return QCursor::pos(); }),
+      caption_(QStringLiteral("禁煙カウンター")),
+      decimalSeparator_(DecimalSeparator()) {
+  Form1 = this;
+  // Module state of one run starts empty.
+  Settings = TSettings{};
+  Tick = TickState{};
+  file_ = std::make_unique<SettingsFile>(std::move(settingsPath), *messages_, decimalSeparator_);
+
+  BuildLayout();
+  SetTitleWindow(this);
+
+  hideTimer_ = new QTimer(this);
+  hideTimer_->setInterval(100);
+  connect(hideTimer_, &QTimer::timeout, this, [this] { AutoHideSample(); });
+  frameTimer_ = new QTimer(this);
+  frameTimer_->setInterval(25);
+  connect(frameTimer_, &QTimer::timeout, this, [this] { CheckFrame(); });
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  Timer1->start();
+
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildLayout() {
+  setObjectName(QStringLiteral("Form1"));
+  setFont(ProportionalFont());
+  setMouseTracking(true);
+  routed_.insert(this);
+  UpdateSizeLimits();
+  setGeometry(kDesignedLeft, kDesignedTop, kClientWidth, kClientHeight);
+
+  Panel1 = MakePanel(this, "Panel1", 1, 1, 340, 21);
+  LblByeTimes = MakeLabel(Panel1, "LblByeTimes", QStringLiteral("禁煙継続時間"), 0, 3, 72, 12);
+  Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("年"), 108, 4, 12, 12);
+  Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("月"), 140, 4, 12, 12);
+  Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("日"), 176, 4, 12, 12);
+  Label4 = MakeLabel(Panel1, "Label4", QStringLiteral("時"), 216, 4, 12, 12);
+  Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("分"), 252, 4, 12, 12);
+  Label6 = MakeLabel(Panel1, "Label6", QStringLiteral("秒"), 292, 4, 12, 12);
+  EdtPastY = MakeEdit(Panel1, "EdtPastY", QStringLiteral("0"), 86, 0, 21, 18);
+  EdtPastM = MakeEdit(Panel1, "EdtPastM", QStringLiteral("0"), 122, 0, 19, 18);
+  EdtPastD = MakeEdit(Panel1, "EdtPastD", QStringLiteral("0"), 156, 0, 19, 18);
+  EdtPastH = MakeEdit(Panel1, "EdtPastH", QStringLiteral("0"), 196, 0, 19, 18);
+  EdtPastN = MakeEdit(Panel1, "EdtPastN", QStringLiteral("0"), 232, 0, 19, 18);
+  EdtPastS = MakeEdit(Panel1, "EdtPastS", QStringLiteral("0"), 272, 0, 19, 18);
+
+  Panel2 = MakePanel(this, "Panel2", 1, 22, 204, 40);
+  LblFreeCigs =
+      MakeLabel(Panel2, "LblFreeCigs", QStringLiteral("吸わなかった煙草"), 0, 4, 92, 12);
+  Label7 = MakeLabel(Panel2, "Label7", QStringLiteral("本"), 188, 4, 12, 12);
+  LblFreeYens = MakeLabel(Panel2, "LblFreeYens", QStringLiteral("浮いたタバコ代"), 0, 24, 77, 12);
+  Label8 = MakeLabel(Panel2, "Label8", QStringLiteral("円"), 188, 24, 12, 12);
+  EdtFreeCigs = MakeEdit(Panel2, "EdtFreeCigs", QStringLiteral("0"), 108, 0, 77, 20);
+  EdtFreeYens = MakeEdit(Panel2, "EdtFreeYens", QStringLiteral("0"), 108, 20, 77, 20);
+  EdtFreeCigs->setFont(FixedFont());
+  EdtFreeYens->setFont(FixedFont());
+
+  Panel3 = MakePanel(this, "Panel3", 1, 64, 340, 20);
+  LblLongerLife = MakeLabel(Panel3, "LblLongerLife", QStringLiteral("延びた寿命"), 0, 4, 59, 12);
+  Label9 = MakeLabel(Panel3, "Label9", QStringLiteral("日"), 131, 5, 12, 12);
+  Label10 = MakeLabel(Panel3, "Label10", QStringLiteral("時間"), 176, 5, 24, 12);
+  Label11 = MakeLabel(Panel3, "Label11", QStringLiteral("分"), 236, 5, 12, 12);
+  Label12 = MakeLabel(Panel3, "Label12", QStringLiteral("秒"), 291, 5, 12, 12);
+  EdtLifeD = MakeEdit(Panel3, "EdtLifeD", QStringLiteral("0"), 100, 0, 29, 19);
+  EdtLifeH = MakeEdit(Panel3, "EdtLifeH", QStringLiteral("0"), 148, 0, 25, 19);
+  EdtLifeN = MakeEdit(Panel3, "EdtLifeN", QStringLiteral("0"), 208, 0, 26, 19);
+  EdtLifeS = MakeEdit(Panel3, "EdtLifeS", QStringLiteral("0"), 263, 0, 26, 19);
+  EdtLifeL = MakeEdit(Panel3, "EdtLifeL", QStringLiteral("000"), 307, 0, 30, 19);
+
+  Panel4 = MakePanel(this, "Panel4", 278, 22, 62, 40);
+  BtnGoConf = MakeButton(Panel4, "BtnGoConf", QStringLiteral("設定"), 2, 0, 50, 19);
+  BtnClip = MakeButton(Panel4, "BtnClip", FromSjis(Sjis(Txt::ClipFullWidth)), 2, 19, 50, 20);
+  BtnGoConf->setDefault(true);
+  setTabOrder(BtnGoConf, BtnClip);
+  connect(BtnGoConf, &QPushButton::clicked, this, &TForm1::BtnGoConfClick);
+  connect(BtnClip, &QPushButton::clicked, this, &TForm1::BtnClipClick);
+
+  Progress1D = MakeBar(this, "Progress1D", 288, 0, 88, 338, 9);
+  Progress3Ds = MakeBar(this, "Progress3Ds", 864, 0, 101, 338, 11);
+
+  // Only these controls start the auto-hide; none of them passes its mouse events on, so a
+  // control that is not routed never reaches a routed parent either.
+  const QList<QWidget*> routed = {
+      Panel2,  LblByeTimes, Label1,   Label2,   Label3,      Label4,      Label5,
+      EdtPastY, EdtPastM,   EdtPastD, EdtPastH, EdtPastN,    LblFreeCigs, LblFreeYens,
+      LblLongerLife, Label9, Label10, Label11,  Label12,     EdtLifeD,    EdtLifeH,
+      EdtLifeN, EdtLifeS,   EdtLifeL, Progress1D, Progress3Ds};
+  for (QWidget* child : findChildren<QWidget*>()) {
+    child->setAttribute(Qt::WA_NoMousePropagation, true);
+    if (!qobject_cast<QPushButton*>(child) && !qobject_cast<QLineEdit*>(child))
+      child->setFocusPolicy(Qt::NoFocus);
+  }
+  for (QWidget* child : routed) {
+    child->setMouseTracking(true);
+    child->installEventFilter(this);
+    routed_.insert(child);
+  }
+}
+
+// --- Creation, showing, closing ---
+
+void TForm1::FormCreate() {
+  Guarded([this] {
+    LoadSettings();
+    ApplySettings();
+    Tick.LastSecond = 60;
+  });
+}
+
+void TForm1::LoadSettings() {
+  WindowBounds bounds = OuterBounds();
+  file_->Load(Settings, bounds);
+  SetOuterBounds(bounds);
+}
+
+void TForm1::SaveSettings() { file_->Save(Settings, OuterBounds()); }
+
+QPushButton* TForm1::DefaultButtonBySettings() const {
+  return Settings.DefaultButton == "Clip" ? BtnClip : BtnGoConf;
+}
+
+void TForm1::FormShow() { DefaultButtonBySettings()->setFocus(Qt::OtherFocusReason); }
+
+void TForm1::ShowForm() {
+  winId();  // the native window exists, so its properties can be set before the map
+  if (TitleBarSmall()) {
+    // Qt writes the window type only when the attribute changes on an existing window.
+    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, false);
+    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, true);
+  }
+  if (const std::optional<QMargins> frame = RequestFrameExtents(this)) {
+    margins_ = *frame;
+    UpdateSizeLimits();
+  }
+  if (!wanted_.has_value()) {
+    // Never placed from the settings: the designed outer position and client area.
+    const QRect g = geometry();
+    wanted_ = WindowBounds{g.x() - margins_.left(), g.y() - margins_.top(), g.width(), g.height()};
+    wantedClientSize_ = true;
+  }
+  Place();
+  SetSkipTaskbar(this, !taskBarVisible_);
+  show();
+  // The window manager forgets the state of a window it has unmapped; tell it again.
+  SetSkipTaskbar(this, !taskBarVisible_);
+  FormShow();
+  frameChecks_ = 0;
+  placing_ = true;
+  frameTimer_->start();
+}
+
+void TForm1::CheckFrame() {
+  ++frameChecks_;
+  if (isVisible() && windowHandle() && windowHandle()->isExposed()) {
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame != margins_) {
+      margins_ = frame;
+      UpdateSizeLimits();
+      if (placing_) Place();
+      frameChecks_ = 0;
+    }
+  }
+  // Once the frame has stayed the same for a while the placing is done.
+  if (frameChecks_ >= 4) {
+    frameTimer_->stop();
+    placing_ = false;
+    wanted_.reset();
+    wantedClientSize_ = false;
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!Guarded([this] { SaveSettings(); })) {
+    event->ignore();
+    return;
+  }
+  hideTimer_->stop();
+  frameTimer_->stop();
+  event->accept();
+  emit Closed();
+}
+
+// --- Geometry ---
+
+WindowBounds TForm1::OuterBounds() const {
+  const QRect g = geometry();
+  const QMargins m = (isVisible() && windowHandle()) ? windowHandle()->frameMargins() : margins_;
+  return WindowBounds{g.x() - m.left(), g.y() - m.top(), g.width() + m.left() + m.right(),
+                      g.height() + m.top() + m.bottom()};
+}
+
+void TForm1::SetOuterBounds(const WindowBounds& b) {
+  wanted_ = b;
+  wantedClientSize_ = false;
+  Place();
+}
+
+void TForm1::Place() {
+  if (!wanted_) return;
+  const WindowBounds& b = *wanted_;
+  const QMargins& m = margins_;
+  const int frameW = wantedClientSize_ ? 0 : m.left() + m.right();
+  const int frameH = wantedClientSize_ ? 0 : m.top() + m.bottom();
+  setGeometry(b.X + m.left(), b.Y + m.top(), b.W - frameW, b.H - frameH);
+}
+
+void TForm1::UpdateSizeLimits() {
+  const int w = margins_.left() + margins_.right(), h = margins_.top() + margins_.bottom();
+  setMinimumSize(std::max(0, kMinWidth - w), std::max(0, kMinHeight - h));
+  setMaximumSize(std::max(1, kMaxWidth - w), std::max(1, kMaxHeight - h));
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The window has no maximise box; a window manager that maximises anyway is undone.
+  if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized))
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int w = width();
+  Panel4->move(w - kPanel4Right, Panel4->y());
+  Progress1D->setGeometry(0, Progress1D->y(), w, Progress1D->height());
+  Progress3Ds->setGeometry(0, Progress3Ds->y(), w, Progress3Ds->height());
+}
+
+// --- Settings ---
+
+void TForm1::SetLabelCaption(QLabel* label, const QString& text) {
+  label->setText(text);
+  // The label grows with a longer caption instead of cutting it.
+  const int designed = label->property("designedWidth").toInt();
+  label->resize(std::max(designed, label->fontMetrics().horizontalAdvance(text)), label->height());
+}
+
+void TForm1::ApplySettings() {
+  {
+    const std::vector<std::string> captions = DecodeCaptions(Settings.LabelCaptions);
+    if (captions.size() != 5) {
+      MsgBox(FromSjis(CaptionCountMessage(captions.size())), 'e');
+      return;
+    }
+    SetApplicationTitle(FromSjis(captions[0]));
+    caption_ = FromSjis(captions[0]);
+    SetLabelCaption(LblByeTimes, FromSjis(captions[1]));
+    SetLabelCaption(LblFreeCigs, FromSjis(captions[2]));
+    SetLabelCaption(LblFreeYens, FromSjis(captions[3]));
+    SetLabelCaption(LblLongerLife, FromSjis(captions[4]));
+  }
+  if (Settings.DefaultButton == "Clip") {
+    BtnGoConf->setDefault(false);
+    BtnClip->setDefault(true);
+  } else {
+    BtnGoConf->setDefault(true);
+    BtnClip->setDefault(false);
+  }
+  if (Settings.ClipCapt == 0)
+    BtnClip->setText(FromSjis(Sjis(Txt::ClipHalfWidth)));
+  else if (Settings.ClipCapt == 1)
+    BtnClip->setText(FromSjis(Sjis(Txt::ClipFullWidth)));
+  SetStyles(Settings.StayOnTop, Settings.TitleBarSmall);
+  SetTaskBarVisible(Settings.TaskBarVisualize);
+}
+
+bool TForm1::StayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+bool TForm1::TitleBarSmall() const { return testAttribute(Qt::WA_X11NetWmWindowTypeUtility); }
+
+void TForm1::SetStyles(bool stayOnTop, bool titleBarSmall) {
+  if (stayOnTop == StayOnTop() && titleBarSmall == TitleBarSmall()) return;
+  // Qt hides a window whose flags change; it comes back at the same place, like a re-created
+  // window, and FormShow runs again.
+  const bool wasVisible = isVisible();
+  const WindowBounds bounds = OuterBounds();
+  if (wasVisible) hide();
+  if (stayOnTop != StayOnTop()) setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+  if (titleBarSmall != TitleBarSmall())
+    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, titleBarSmall);
+  if (wasVisible) {
+    SetOuterBounds(bounds);
+    ShowForm();
+  }
+}
+
+void TForm1::SetTaskBarVisible(bool visible) {
+  taskBarVisible_ = visible;
+  // An unmapped window gets the state when it is next shown (ShowForm).
+  if (isVisible()) SetSkipTaskbar(this, !visible);
+}
+
+QString TForm1::LabelCaption(int index) const {
+  switch (index) {
+    case 1: return LblByeTimes->text();
+    case 2: return LblFreeCigs->text();
+    case 3: return LblFreeYens->text();
+    case 4: return LblLongerLife->text();
+    default: return QString();
+  }
+}
+
+QString TForm1::ClipButtonCaption() const { return BtnClip->text(); }
+
+void TForm1::SettingsConfirmed() { file_->Confirmed(); }
+
+// --- Handlers ---
+
+void TForm1::Timer1Timer() {
+  Guarded([this] {
+    const std::optional<CounterTexts> texts =
+        CounterTick(Settings, clock_(), Tick, decimalSeparator_);
+    if (!texts) return;
+    SetText(EdtPastY, texts->PastY);
+    SetText(EdtPastM, texts->PastM);
+    SetText(EdtPastD, texts->PastD);
+    SetText(EdtPastH, texts->PastH);
+    SetText(EdtPastN, texts->PastN);
+    SetText(EdtPastS, texts->PastS);
+    SetText(EdtFreeCigs, texts->FreeCigs);
+    SetText(EdtFreeYens, texts->FreeYens);
+    SetText(EdtLifeD, texts->LifeD);
+    SetText(EdtLifeH, texts->LifeH);
+    SetText(EdtLifeN, texts->LifeN);
+    SetText(EdtLifeS, texts->LifeS);
+    SetText(EdtLifeL, texts->LifeL);
+    if (const std::optional<std::string> title = TaskBarTitle(Settings.TaskBarShowTime, Tick.Past))
+      SetApplicationTitle(FromSjis(*title));
+    const BarState oneDay{Progress1D->value(), Progress1D->maximum(), IsSmooth(Progress1D)};
+    const BarState threeDays{Progress3Ds->value(), Progress3Ds->maximum(), IsSmooth(Progress3Ds)};
+    const BarsChange change =
+        ProgressBarsChange(Tick.NowTime, Settings.StartTime, Tick.Past, oneDay, threeDays);
+    ApplyBar(Progress1D, change.OneDay);
+    ApplyBar(Progress3Ds, change.ThreeDays);
+  });
+}
+
+bool TForm1::IsSmooth(const QProgressBar* bar) { return bar->property("smooth").toBool(); }
+
+void TForm1::ApplyBar(QProgressBar* bar, const BarChange& change) {
+  if (change.Position && bar->value() != *change.Position) bar->setValue(*change.Position);
+  if (change.Smooth && IsSmooth(bar) != *change.Smooth) {
+    bar->setProperty("smooth", *change.Smooth);
+    bar->setStyleSheet(QLatin1String(kBarBase) +
+                       QLatin1String(*change.Smooth ? kChunkSmooth : kChunkSegmented));
+  }
+}
+
+void TForm1::BtnClipClick() {
+  Guarded([this] {
+    const std::string report =
+        ClipboardReport(Tick, ToSjis(EdtLifeD->text()), ToSjis(EdtLifeH->text()),
+                        ToSjis(EdtLifeN->text()), Settings.CopyToBBS);
+    QGuiApplication::clipboard()->setText(FromSjis(report), QClipboard::Clipboard);
+    if (Settings.ExitProgram) {
+      QCoreApplication::processEvents();
+      close();
+    }
+  });
+}
+
+void TForm1::BtnGoConfClick() {
+  Guarded([this] {
+    // Destroys the dialog and brings back the topmost state, also when an error escapes.
+    struct DialogScope {
+      TForm1* form;
+      ~DialogScope() {
+        delete Form2;
+        Form2 = nullptr;
+        if (Settings.StayOnTop && !form->StayOnTop()) form->SetStyles(true, form->TitleBarSmall());
+      }
+    };
+    Form2 = new TForm2(this);
+    DialogScope scope{this};
+    if (Settings.StayOnTop && !Settings.TaskBarVisualize)
+      SetStyles(false, TitleBarSmall());
+    Form2->exec();
+  });
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // A focused button takes the key itself; otherwise the default button does.
+    QWidget* focused = focusWidget();
+    QPushButton* button = focused == BtnGoConf || focused == BtnClip
+                              ? static_cast<QPushButton*>(focused)
+                          : BtnClip->isDefault()   ? BtnClip
+                          : BtnGoConf->isDefault() ? BtnGoConf
+                                                   : nullptr;
+    if (button && button->isEnabled()) {
+      button->click();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// --- Auto-hide ---
+
+void TForm1::mouseMoveEvent(QMouseEvent* event) {
+  FormMouseMove();
+  QWidget::mouseMoveEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && routed_.contains(watched)) FormMouseMove();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormMouseMove() {
+  if (!Settings.HideWindow || autoHideActive_ || !isVisible()) return;
+  // The place of the window, taken once: its outer bounds plus the column and row beyond.
+  const WindowBounds b = OuterBounds();
+  hideL_ = b.X;
+  hideT_ = b.Y;
+  hideR_ = b.X + b.W;
+  hideB_ = b.Y + b.H;
+  autoHideActive_ = true;
+  hide();
+  AutoHideSample();
+}
+
+void TForm1::AutoHideSample() {
+  if (!autoHideActive_) return;
+  const QPoint p = cursor_();
+  ++cursorSamples_;
+  if (hideL_ <= p.x() && p.x() <= hideR_ && hideT_ <= p.y() && p.y() <= hideB_) {
+    if (!hideTimer_->isActive()) hideTimer_->start();
+    return;
+  }
+  hideTimer_->stop();
+  autoHideActive_ = false;
+  SetSkipTaskbar(this, !taskBarVisible_);
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  show();
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  SetSkipTaskbar(this, !taskBarVisible_);
+  raise();
+  activateWindow();
+}
+
+}  // namespace zumbrelo

@@ -1,7 +1,16 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QMargins>
+#include <QPoint>
+#include <QSet>
 #include <QWidget>
 
+#include "counter/TaskBar.h"
 #include "counter/Tick.h"
 #include "settings/SettingsFile.h"
 #include "settings/Settings.h"
@@ -18,7 +27,13 @@ namespace zumbrelo {
 class TForm1 : public QWidget {
   Q_OBJECT
  public:
+  using Clock = std::function<TDateTime()>;
+  using CursorSource = std::function<QPoint()>;
+
+  // Builds the window and runs FormCreate on the settings file next to the executable.
   explicit TForm1(QWidget* parent = nullptr);
+  // The same on another settings file and clock (tests).
+  TForm1(std::string settingsPath, Clock clock, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Brings captions, default button, clip caption, stay-on-top, title bar and task-bar entry
@@ -34,21 +49,98 @@ class TForm1 : public QWidget {
   // The settings dialog was confirmed with OK.
   void SettingsConfirmed();
 
+  // Shows the window at its outer bounds with the task-bar state set before the map, then runs
+  // FormShow. Used at start-up and whenever a style change has hidden the window.
+  void ShowForm();
+
+  // The window's outer bounds (frame included) and their inverse.
+  WindowBounds OuterBounds() const;
+  void SetOuterBounds(const WindowBounds& bounds);
+
+  // State of the window styles as ApplySettings last set them.
+  bool StayOnTop() const;
+  bool TitleBarSmall() const;
+  bool TaskBarVisible() const { return taskBarVisible_; }
+  // The window is still being fitted to the frame that the window manager gives it.
+  bool Placing() const { return placing_; }
+  // Whether a bar is drawn as one band (Smooth) or in segments.
+  static bool IsSmooth(const QProgressBar* bar);
+
+  // Auto-hide: the cursor source (tests replace it) and whether the window is away.
+  void SetCursorSource(CursorSource source) { cursor_ = std::move(source); }
+  bool AutoHideActive() const { return autoHideActive_; }
+  int CursorSamples() const { return cursorSamples_; }
+
   // Controls (named as in the form layout).
   QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr;
   QLabel *LblByeTimes = nullptr, *LblFreeCigs = nullptr, *LblFreeYens = nullptr,
          *LblLongerLife = nullptr;
+  QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+         *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
+         *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr;
+  QLineEdit *EdtPastY = nullptr, *EdtPastM = nullptr, *EdtPastD = nullptr, *EdtPastH = nullptr,
+            *EdtPastN = nullptr, *EdtPastS = nullptr;
+  QLineEdit *EdtFreeCigs = nullptr, *EdtFreeYens = nullptr;
+  QLineEdit *EdtLifeD = nullptr, *EdtLifeH = nullptr, *EdtLifeN = nullptr, *EdtLifeS = nullptr,
+            *EdtLifeL = nullptr;
   QPushButton *BtnGoConf = nullptr, *BtnClip = nullptr;
   QProgressBar *Progress1D = nullptr, *Progress3Ds = nullptr;
   QTimer* Timer1 = nullptr;
+
+ signals:
+  // The window has closed for good (the close was not abandoned).
+  void Closed();
 
  public slots:
   void BtnGoConfClick();
   void BtnClipClick();
   void Timer1Timer();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  class Messages;
+
+  void BuildLayout();
+  void FormCreate();
+  void FormShow();
+  void FormMouseMove();
+  void LoadSettings();
+  void SaveSettings();
+  void AutoHideSample();
+  void SetStyles(bool stayOnTop, bool titleBarSmall);
+  void SetTaskBarVisible(bool visible);
+  void SetLabelCaption(QLabel* label, const QString& text);
+  void ApplyBar(QProgressBar* bar, const BarChange& change);
+  void UpdateSizeLimits();
+  void Place();
+  void CheckFrame();
+  QPushButton* DefaultButtonBySettings() const;
+
+  std::unique_ptr<Messages> messages_;
+  std::unique_ptr<SettingsFile> file_;
+  Clock clock_;
+  CursorSource cursor_;
   QString caption_;
+  char decimalSeparator_ = '.';
+  bool taskBarVisible_ = true;
+  QMargins margins_;          // the frame the window manager gives the window
+  std::optional<WindowBounds> wanted_;  // outer bounds to reach once the frame is known
+  bool wantedClientSize_ = false;       // W and H of wanted_ are the client area (as designed)
+  bool placing_ = false;
+  QTimer* frameTimer_ = nullptr;
+  int frameChecks_ = 0;
+  QSet<QObject*> routed_;     // controls whose mouse moves start the auto-hide
+  QTimer* hideTimer_ = nullptr;
+  bool autoHideActive_ = false;
+  int hideL_ = 0, hideT_ = 0, hideR_ = 0, hideB_ = 0;
+  int cursorSamples_ = 0;
 };
 
 // Module state of the main window's unit.
