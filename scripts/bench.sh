@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Measures the program against its floor, a bare Qt Widgets window with a 100 ms timer, both
+# Release builds of this tree, under one Xvfb with openbox: CPU time over 60 s of idle counting,
+# resident memory after settling, and the time from process start until the window is mapped
+# (median of several starts). Then runs the counter benchmark and prints its tick ratios.
+# Usage: scripts/bench.sh            (ZUMBRELO_BENCH_SECONDS, ZUMBRELO_BENCH_STARTS to change)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+seconds=${ZUMBRELO_BENCH_SECONDS:-60}
+starts=${ZUMBRELO_BENCH_STARTS:-5}
+jobs=${ZUMBRELO_JOBS:-$(nproc)}
+build=build-bench
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZUMBRELO_UI=ON -DZUMBRELO_BENCH=ON \
+  -DZUMBRELO_SANITIZE=OFF -DZUMBRELO_FUZZ=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target Zumbrelo minimal_window counter_bench >/dev/null
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Waits for a command to succeed, polling, for at most $1 seconds.
+poll() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+# One X server and one window manager for everything below.
+display=
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+poll 20 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
+openbox >"$tmp/openbox.log" 2>&1 &
+pids+=($!)
+poll 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  { echo "openbox did not start" >&2; exit 1; }
+
+# The program from a folder of its own, counting from a start ten and a half days ago.
+mkdir -p "$tmp/app"
+cp "$build/Zumbrelo" "$tmp/app/Zumbrelo"
+start=$(awk -v t="$(date +%s)" 'BEGIN { printf "%.10f", (t - 10.5 * 86400) / 86400 + 25569 }')
+printf '[MainWindow]\r\nX=40\r\nY=40\r\nW=346\r\nH=110\r\n\r\n[Prof]\r\nStart=%s\r\nCigsPerDay=20\r\nYensPerBox=280\r\n\r\n' \
+  "$start" >"$tmp/app/Zumbrelo.ini"
+cp "$tmp/app/Zumbrelo.ini" "$tmp/ini.orig"
+minimal=$build/bench/minimal_window
+
+# Starts the command after $1 (a name) in the background; sets started_pid and started_ms
+# (from the start until its window is viewable).
+start_mapped() {
+  local name=$1
+  shift
+  cp "$tmp/ini.orig" "$tmp/app/Zumbrelo.ini"
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >"$tmp/$name.log" 2>&1 &
+  started_pid=$!
+  pids+=("$started_pid")
+  local deadline=$((SECONDS + 30))
+  until xdotool search --onlyvisible --pid "$started_pid" >/dev/null 2>&1; do
+    if [ $SECONDS -ge $deadline ] || ! kill -0 "$started_pid" 2>/dev/null; then
+      echo "$name never mapped its window" >&2
+      cat "$tmp/$name.log" >&2
+      exit 1
+    fi
+    sleep 0.002
+  done
+  t1=$(date +%s%N)
+  started_ms=$(((t1 - t0) / 1000000))
+}
+
+stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+# The three contenders: the program, the bare window, and the bare window with Japanese text
+# in the program's two faces (for attribution only; the aims are against the bare window).
+names=(program minimal text)
+declare -A cmd=([program]="$tmp/app/Zumbrelo" [minimal]="$minimal" [text]="$minimal --text")
+
+# Start-up: one warm-up start each (caches, fonts), then alternating timed starts.
+for n in "${names[@]}"; do
+  # shellcheck disable=SC2086
+  start_mapped "$n" ${cmd[$n]}
+  stop "$started_pid"
+  : >"$tmp/start.$n"
+done
+for _ in $(seq "$starts"); do
+  for n in "${names[@]}"; do
+    # shellcheck disable=SC2086
+    start_mapped "$n" ${cmd[$n]}
+    echo "$started_ms" >>"$tmp/start.$n"
+    stop "$started_pid"
+  done
+done
+
+# Side by side: all three counting idle for $seconds after settling.
+declare -A pid c0 c1 rss cpu startms
+for n in "${names[@]}"; do
+  # shellcheck disable=SC2086
+  start_mapped "$n" ${cmd[$n]}
+  pid[$n]=$started_pid
+done
+sleep 5
+for n in "${names[@]}"; do c0[$n]=$(cpu_ticks "${pid[$n]}"); done
+sleep "$seconds"
+hz=$(getconf CLK_TCK)
+for n in "${names[@]}"; do
+  c1[$n]=$(cpu_ticks "${pid[$n]}")
+  rss[$n]=$(rss_kb "${pid[$n]}")
+  cpu[$n]=$(awk -v a="${c0[$n]}" -v b="${c1[$n]}" -v hz="$hz" 'BEGIN { printf "%.2f", (b - a) / hz }')
+  startms[$n]=$(median <"$tmp/start.$n")
+done
+title=$(xdotool getwindowname "$(xdotool search --onlyvisible --pid "${pid[program]}" | head -n 1)")
+for n in "${names[@]}"; do stop "${pid[$n]}"; done
+
+echo
+echo "Whole program against the bare Qt window (program's title: $title)"
+row() { printf '  %-26s %10s %10s %8s %7s %12s %8s\n' "$@"; }
+row "" program minimal ratio aim "minimal+text" ratio
+row "CPU over ${seconds} s (s)" "${cpu[program]}" "${cpu[minimal]}" \
+  "$(ratio "${cpu[program]}" "${cpu[minimal]}")" "<=1.2" "${cpu[text]}" "$(ratio "${cpu[program]}" "${cpu[text]}")"
+row "RSS after settling (KiB)" "${rss[program]}" "${rss[minimal]}" \
+  "$(ratio "${rss[program]}" "${rss[minimal]}")" "<=1.15" "${rss[text]}" "$(ratio "${rss[program]}" "${rss[text]}")"
+row "start until mapped (ms)" "${startms[program]}" "${startms[minimal]}" \
+  "$(ratio "${startms[program]}" "${startms[minimal]}")" "<=1.2" "${startms[text]}" "$(ratio "${startms[program]}" "${startms[text]}")"
+for n in "${names[@]}"; do echo "  start-up samples, $n (ms): $(tr '\n' ' ' <"$tmp/start.$n")"; done
+
+# The counter benchmark: tick costs against a bare clock read.
+"$build/bench/counter_bench" --benchmark_format=json --benchmark_min_time=0.5 \
+  >"$tmp/counter.json" 2>/dev/null
+ns() {
+  python3 -c 'import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b["name"] == sys.argv[2]: print(round(b["cpu_time"], 1))' "$tmp/counter.json" "$1"
+}
+clock=$(ns BM_ClockRead); gated=$(ns BM_TickGated); refresh=$(ns BM_TickRefresh)
+echo
+echo "Counter tick (CPU ns per call): clock read $clock, non-refreshing tick $gated, refreshing tick $refresh"
+echo "  non-refreshing tick / clock read: $(ratio "$gated" "$clock")  (aim <= 3)"
+echo "  refreshing tick / clock read:     $(ratio "$refresh" "$clock")  (refresh aim < 20000 ns)"
