@@ -160,7 +160,8 @@ void TRadioGroup::ArrangeItems() {
   const int itemHeight = std::max(free / count, 0);
   const int topMargin = kFontPixels + 1 + (free % count) / 2;
   const int itemWidth = std::max(width() - 10, 0);
-  for (int i = 0; i < count; ++i) items_[i]->setGeometry(8, topMargin + i * itemHeight, itemWidth, itemHeight);
+  for (int i = 0; i < count; ++i)
+    items_[i]->setGeometry(8, topMargin + i * itemHeight, itemWidth, itemHeight);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,9 +216,9 @@ TForm2::TForm2(TForm1* owner)
   CreateControls();
   SetTabOrder();
 
-  // The dialog previews the keys of all its controls (Alt+T acts on the release).
+  // The dialog previews the keys of all its controls (Alt+T acts on the release, the colon
+  // in the hour edit on the press).
   qApp->installEventFilter(this);
-  EdH->installEventFilter(this);
 
   connect(PnlCover, &TCoverPanel::clicked, this, &TForm2::PnlCoverClick);
   connect(BtnNow, &QPushButton::clicked, this, &TForm2::BtnNowClick);
