@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     fixed.setPixelSize(13);
     auto* edit = new QLineEdit(QStringLiteral("291.1215"), &window);
     edit->setFont(fixed);
+    // Like the counter's edits: never focused, so no cursor blinks.
+    edit->setFocusPolicy(Qt::NoFocus);
     edit->setGeometry(108, 24, 77, 20);
   }
   QTimer timer;

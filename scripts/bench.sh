@@ -4,6 +4,7 @@
 # resident memory after settling, and the time from process start until the window is mapped
 # (median of several starts). Then runs the counter benchmark and prints its tick ratios.
 # Usage: scripts/bench.sh            (ZUMBRELO_BENCH_SECONDS, ZUMBRELO_BENCH_STARTS to change)
+#        scripts/bench.sh --callgrind  instruction profiles of start-up and of 20 s idle instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -93,6 +94,33 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+# Instruction counts (repeatable, unlike times): start-up until mapped plus 3 s, then 20 s of
+# idle counting, for the program and for the bare window with text; profiles stay in build-bench.
+if [ "${1:-}" = "--callgrind" ]; then
+  command -v valgrind >/dev/null || { echo "--callgrind needs valgrind (apt-get install valgrind)" >&2; exit 1; }
+  for n in program text; do
+    [ $n = program ] && exe=("$tmp/app/Zumbrelo") || exe=("$minimal" --text)
+    out=$PWD/$build/callgrind.$n
+    rm -f "$out".*
+    valgrind --tool=callgrind --callgrind-out-file="$out" "${exe[@]}" >"$tmp/$n.vg" 2>&1 &
+    vg=$!
+    pids+=("$vg")
+    poll 120 xdotool search --onlyvisible --pid "$vg" || { cat "$tmp/$n.vg" >&2; exit 1; }
+    sleep 3
+    callgrind_control --dump=startup "$vg" >/dev/null
+    sleep 20
+    callgrind_control --dump=idle "$vg" >/dev/null
+    stop "$vg"
+    for part in 1 2; do
+      echo "== $n, $([ $part = 1 ] && echo start-up || echo '20 s idle'): $out.$part"
+      callgrind_annotate --inclusive=yes "$out.$part" 2>/dev/null |
+        grep -E 'PROGRAM TOTALS|zumbrelo::|FcInit |populateFontDatabase|fallbacksForFamily|QFontDatabasePrivate::load\(|paintEvent|setText' |
+        head -n 25 | cut -c1-160
+    done
+  done
+  exit 0
+fi
 
 # The three contenders: the program, the bare window, and the bare window with Japanese text
 # in the program's two faces (for attribution only; the aims are against the bare window).
