@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include "settings/Cp932.h"
@@ -167,8 +168,10 @@ bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 void SetSkipTaskbar(QWidget* window, bool skip) {
   xcb_connection_t* c = Connection();
-  if (!c || !window) return;
-  const auto id = static_cast<xcb_window_t>(window->winId());
+  // The platform window's own id: after a re-creation the widget's cached id can be stale.
+  QWindow* handle = window ? window->windowHandle() : nullptr;
+  if (!c || !handle || !handle->handle()) return;
+  const auto id = static_cast<xcb_window_t>(handle->winId());
   const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
   const xcb_atom_t skipTaskbar = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
   if (window->isVisible()) {

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QPlatformSurfaceEvent>
 #include <QWindow>
 
 #include "counter/Clock.h"
@@ -278,11 +279,10 @@ void TForm1::FormShow() { DefaultButtonBySettings()->setFocus(Qt::OtherFocusReas
 
 void TForm1::ShowForm() {
   winId();  // the native window exists, so its properties can be set before the map
-  if (TitleBarSmall()) {
-    // Qt writes the window type only when the attribute changes on an existing window.
-    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, false);
-    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, true);
-  }
+  // Qt may create the native window again later (style changes around a modal dialog); each new
+  // one gets the state before it is mapped.
+  windowHandle()->installEventFilter(this);
+  ApplyWindowState();
   if (const std::optional<QMargins> frame = RequestFrameExtents(this)) {
     margins_ = *frame;
     UpdateSizeLimits();
@@ -302,6 +302,23 @@ void TForm1::ShowForm() {
   frameChecks_ = 0;
   placing_ = true;
   frameTimer_->start();
+}
+
+bool TForm1::event(QEvent* event) {
+  // Qt re-creates the native window on some style changes; the new one gets the state before
+  // it is mapped.
+  if (event->type() == QEvent::WinIdChange) ApplyWindowState();
+  return QWidget::event(event);
+}
+
+void TForm1::ApplyWindowState() {
+  if (!windowHandle() || !windowHandle()->handle()) return;
+  if (TitleBarSmall()) {
+    // Qt writes the window type only when the attribute changes on an existing window.
+    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, false);
+    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, true);
+  }
+  SetSkipTaskbar(this, !taskBarVisible_);
 }
 
 void TForm1::CheckFrame() {
@@ -557,6 +574,10 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::PlatformSurface &&
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+          QPlatformSurfaceEvent::SurfaceCreated)
+    ApplyWindowState();
   if (event->type() == QEvent::MouseMove && routed_.contains(watched)) FormMouseMove();
   return QWidget::eventFilter(watched, event);
 }

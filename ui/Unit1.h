@@ -102,6 +102,7 @@ class TForm1 : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -120,6 +121,7 @@ class TForm1 : public QWidget {
   void ApplyBar(QProgressBar* bar, const BarChange& change);
   void UpdateSizeLimits();
   void Place();
+  void ApplyWindowState();
   void CheckFrame();
   QPushButton* DefaultButtonBySettings() const;
 
