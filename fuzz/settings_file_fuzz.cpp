@@ -163,10 +163,10 @@ const std::string& TempIniPath() {
     std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string tmpl = dir + "/zumbrelo-fuzz-XXXXXX";
     CHECK(mkdtemp(tmpl.data()) != nullptr);
-    static std::string dir = tmpl;
+    static std::string scratch = tmpl;
     std::atexit([] {
-      unlink((dir + "/Zumbrelo.ini").c_str());
-      rmdir(dir.c_str());
+      unlink((scratch + "/Zumbrelo.ini").c_str());
+      rmdir(scratch.c_str());
     });
     return tmpl + "/Zumbrelo.ini";
   }();
