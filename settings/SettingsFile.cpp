@@ -256,10 +256,18 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
 
   const std::string target = ResolveLinks(path_);
   struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) throw SystemError(target, EISDIR);
+  bool exists = true;
+  if (::stat(target.c_str(), &st) != 0) {
+    // Only a missing file (or the missing target of a link) starts the document empty; any other
+    // failure means the existing file cannot be opened for reading.
+    if (errno != ENOENT) throw SystemError(target, errno);
+    exists = false;
+  }
+  // A directory, FIFO or device is no settings file: nothing is read from it, and the check
+  // below refuses to write over it.
+  const bool regular = exists && S_ISREG(st.st_mode);
   IniDocument doc;
-  if (exists) doc = IniDocument::Parse(ReadText(target));
+  if (regular) doc = IniDocument::Parse(ReadText(target));
 
   doc.Set("MainWindow", "X", FormatInteger(bounds.X));
   doc.Set("MainWindow", "Y", FormatInteger(bounds.Y));
@@ -317,8 +325,8 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     // Exactly the old bits, whatever the umask; the owner too where the system lets us.
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return abandon();
     if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-      if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      }
+      // Changing the owner needs privileges that a user lacks; the file is then theirs.
+      (void)::fchown(fd, st.st_uid, st.st_gid);
     }
   }
   std::size_t done = 0;

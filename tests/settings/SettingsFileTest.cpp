@@ -422,20 +422,59 @@ TEST_F(SettingsFileTest, UncreatableFileThrowsAndIsNeverWritten) {
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"plain"});
 }
 
-TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFileCannotBeReadOrSaved) {
+TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFileCannotBeLoadedAndIsNeverReplaced) {
   fs::create_directory(path_);
   SettingsFile file(path_, messages_, '.');
   EXPECT_THROW(file.Load(settings_, bounds_), SettingsError);
   EXPECT_TRUE(messages_.shown.empty());
   EXPECT_EQ(bounds_, WindowBounds{});
-  // A later save leaves it alone; once values are confirmed the save reports that it cannot
-  // read the existing "file".
+  // A later save leaves it alone; once values are confirmed the save reads nothing from the
+  // directory, cannot write it and says so, so the close goes on.
   EXPECT_TRUE(file.Save(settings_, bounds_));
+  EXPECT_TRUE(messages_.shown.empty());
   file.Confirmed();
-  EXPECT_THROW(file.Save(settings_, bounds_), SettingsError);
+  EXPECT_FALSE(file.Save(settings_, bounds_));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_TRUE(fs::is_empty(path_));
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
+}
+
+TEST_F(SettingsFileTest, ADirectoryAppearingDuringTheSaveIsNotReplaced) {
+  // The file turns into a directory after the checks, just before the rename.
+  class DirectoryAtRename : public SaveSteps {
+   public:
+    int Rename(const std::string& from, const std::string& to) override {
+      fs::remove(to);
+      fs::create_directory(to);
+      return SaveSteps::Rename(from, to);
+    }
+  };
+  ASSERT_TRUE(LoadFrom("[Prof]\r\nCigsPerDay=3\r\n"));
+  file_->SetSaveSteps(std::make_unique<DirectoryAtRename>());
+  EXPECT_FALSE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
+}
+
+TEST_F(SettingsFileTest, PathThatCannotBeExaminedThrowsAtTheSave) {
+  // A path below a regular file fails with ENOTDIR, for root too: that is no missing file, so
+  // the save neither starts from an empty document nor tries to write.
+  WriteFileAt((dir_ / "plain").string(), "x");
+  const std::string path = (dir_ / "plain" / "Zumbrelo.ini").string();
+  SettingsFile file(path, messages_, '.');
+  file.Confirmed();
+  try {
+    file.Save(settings_, bounds_);
+    FAIL() << "no error";
+  } catch (const SettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::strerror(ENOTDIR)), std::string::npos) << e.what();
+  }
   EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(ReadFileAt((dir_ / "plain").string()), "x");
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"plain"});
 }
 
 TEST_F(SettingsFileTest, FifoReadsAsEmptyAndIsNotReplaced) {
