@@ -3,6 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
 
 namespace zumbrelo {
 namespace {
@@ -11,7 +14,13 @@ namespace {
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, std::size_t badInputStep) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // Only a system without its CP932 tables gets here; passing bytes through would garble
+    // every text and the settings file.
+    throw std::runtime_error(std::string("no text conversion from ") + from + " to " + to +
+                             " on this system (iconv_open: " + std::strerror(errno) + ")");
+  }
+  const std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
   std::string out;
   out.reserve(in.size() * 2);
   char buffer[256];
@@ -37,7 +46,6 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     srcLeft -= step;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  iconv_close(cd);
   return out;
 }
 

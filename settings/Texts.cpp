@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "settings/Cp932.h"
 
@@ -9,7 +10,7 @@ namespace zumbrelo {
 namespace {
 
 // UTF-8 here; every text is used as CP932.
-constexpr std::array<const char*, static_cast<std::size_t>(Txt::Count_)> kUtf8 = {
+constexpr const char* kUtf8[] = {
     "禁煙時間 ",
     "年",
     "月",
@@ -43,13 +44,15 @@ constexpr std::array<const char*, static_cast<std::size_t>(Txt::Count_)> kUtf8 =
     "入力された年月日のいずれかが正しくありません。",
     " は整数ではありません",
 };
+// One text for every name of Txt, no more and no fewer.
+static_assert(std::size(kUtf8) == static_cast<std::size_t>(Txt::Count_));
 
 }  // namespace
 
 const std::string& Sjis(Txt id) {
   static const auto table = [] {
-    std::array<std::string, kUtf8.size()> t;
-    for (std::size_t i = 0; i < kUtf8.size(); ++i) t[i] = Utf8ToCp932(kUtf8[i]);
+    std::array<std::string, std::size(kUtf8)> t;
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = Utf8ToCp932(kUtf8[i]);
     return t;
   }();
   return table[static_cast<std::size_t>(id)];
