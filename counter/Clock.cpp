@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "counter/DateTime.h"
+
 namespace zumbrelo {
 
 TDateTime CurrentLocalDateTime() {
@@ -15,7 +17,6 @@ TDateTime CurrentLocalDateTime() {
   if (localtime_r(&seconds, &local) != nullptr) offset = local.tm_gmtoff;
 
   constexpr std::int64_t kSecondsPerDay = 86'400;
-  constexpr std::int64_t kUnixEpochDay = 25'569;  // 1970-01-01 as a day number
   const std::int64_t localSeconds = static_cast<std::int64_t>(seconds) + offset;
   std::int64_t days = localSeconds / kSecondsPerDay;
   std::int64_t secondOfDay = localSeconds % kSecondsPerDay;

@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr long double kMsPerDayL = 86'400'000.0L;
-// Day number of 1970-01-01, the epoch of std::chrono::sys_days.
-constexpr std::int64_t kUnixEpochDay = 25'569;
 
 struct Decoded {
   int year = 0;
@@ -31,10 +29,11 @@ void SplitMs(std::int64_t ms, std::int64_t& days, std::int64_t& msOfDay) {
   if (ms < 0) days = -days;
 }
 
+// `value` has been taken through ClampDateTime.
 Decoded Decode(TDateTime value) {
   std::int64_t days = 0;
   Decoded d;
-  SplitMs(RoundToMs(ClampDateTime(value)), days, d.msOfDay);
+  SplitMs(RoundToMs(value), days, d.msOfDay);
   const std::chrono::year_month_day ymd{
       std::chrono::sys_days{std::chrono::days{days - kUnixEpochDay}}};
   d.year = static_cast<int>(ymd.year());
@@ -70,8 +69,10 @@ TDateTime ClampDateTime(TDateTime value) {
 
 std::int64_t RoundToMs(double x) {
   if (std::isnan(x)) return 0;
-  // Far beyond any date-time; keeps the conversion to 64 bits defined.
-  constexpr double kLimitDays = 1e12;
+  // Far beyond any date-time; 10^11 days are 8.64e18 ms, below 2^63 ≈ 9.22e18, so the
+  // conversion to 64 bits stays defined.
+  constexpr double kLimitDays = 1e11;
+  static_assert(kLimitDays * 86'400'000.0 < 0x1p63);
   if (x > kLimitDays) x = kLimitDays;
   if (x < -kLimitDays) x = -kLimitDays;
   // The x87 product keeps 64 of the up to 80 bits of x * 86,400,000. Rounding it half to even
@@ -91,7 +92,7 @@ bool IsLeapYear(std::int64_t year) {
 }
 
 TPastTime SplitDateTime(TDateTime value) {
-  const Decoded d = Decode(value);
+  const Decoded d = Decode(ClampDateTime(value));
   TPastTime r;
   r.Year = static_cast<std::uint16_t>(d.year);
   r.Month = static_cast<std::uint16_t>(d.month);
@@ -103,6 +104,12 @@ TPastTime SplitDateTime(TDateTime value) {
 TPastTime CalcPastTime(TDateTime start, TDateTime now) {
   start = ClampDateTime(start);
   now = ClampDateTime(now);
+  return detail::CalcPastTimeClamped(
+      start, now,
+      static_cast<double>(static_cast<long double>(now) - static_cast<long double>(start)));
+}
+
+TPastTime detail::CalcPastTimeClamped(TDateTime start, TDateTime now, double difference) {
   const Decoded s = Decode(start);
   const Decoded n = Decode(now);
   // Counts are held in int here; the steps keep every one of them at zero or above.
@@ -139,8 +146,6 @@ TPastTime CalcPastTime(TDateTime start, TDateTime now) {
   r.Month = static_cast<std::uint16_t>(month);
   r.Day = static_cast<std::uint16_t>(day);
 
-  const double difference =
-      static_cast<double>(static_cast<long double>(now) - static_cast<long double>(start));
   std::int64_t days = 0, msOfDay = 0;
   SplitMs(RoundToMs(difference), days, msOfDay);
   SetTimeOfDay(r, msOfDay);

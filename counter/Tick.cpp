@@ -10,31 +10,16 @@ namespace zumbrelo {
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the tick's figures need the 80-bit x87 extended format");
 
-namespace {
-
-// Trunc into 64 bits. Within the clamped date-time span every caller's value fits; the
-// saturation only keeps the conversion defined.
-std::int64_t TruncTo64(long double value) {
-  constexpr long double kLimit = 9.2e18L;
-  constexpr std::int64_t kSaturated = 9'200'000'000'000'000'000;
-  if (std::isnan(value)) return 0;
-  if (value >= kLimit) return kSaturated;
-  if (value <= -kLimit) return -kSaturated;
-  return static_cast<std::int64_t>(value);
-}
-
-}  // namespace
-
 std::optional<CounterTexts> CounterTick(const TSettings& settings, TDateTime now, TickState& state,
                                         char decimalSeparator) {
   if (settings.StartTime == StartUnset || settings.StartTime == 0.0) return std::nullopt;
   const TDateTime start = ClampDateTime(settings.StartTime);
 
   state.NowTime = ClampDateTime(now);
-  const long double difference =
-      static_cast<long double>(state.NowTime) - static_cast<long double>(start);
-  state.PastDays = static_cast<double>(difference < 0 ? -difference : difference);
-  state.Past = CalcPastTime(start, state.NowTime);
+  const double difference = static_cast<double>(static_cast<long double>(state.NowTime) -
+                                                static_cast<long double>(start));
+  state.PastDays = std::fabs(difference);
+  state.Past = detail::CalcPastTimeClamped(start, state.NowTime, difference);
 
   if (state.Past.Sec == state.LastSecond) return std::nullopt;
   state.LastSecond = state.Past.Sec;
@@ -48,8 +33,11 @@ std::optional<CounterTexts> CounterTick(const TSettings& settings, TDateTime now
   t.PastN = IntToStr(past.Min);
   t.PastS = IntToStr(past.Sec);
 
-  state.TotalSeconds = TruncTo64(state.PastDays) * 86400 + past.Hour * 3600 + past.Min * 60 +
-                       past.Sec;
+  // Start and now lie in 0001-01-01 to 9999-12-31, so PastDays stays below 3.7 million days and
+  // both conversions to 64 bits below are defined: the largest, the life gained with 2^31
+  // cigarettes a day over the whole span, is about 2.6e18 seconds, against 2^63 ≈ 9.2e18.
+  state.TotalSeconds = static_cast<std::int64_t>(state.PastDays) * 86400 + past.Hour * 3600 +
+                       past.Min * 60 + past.Sec;
   state.FreeCigs = static_cast<double>(static_cast<long double>(settings.CigsPerDay) *
                                        (static_cast<long double>(state.TotalSeconds) / 86400.0L));
   state.FreeYens = static_cast<double>(static_cast<long double>(settings.YensPerBox) *
@@ -63,7 +51,7 @@ std::optional<CounterTexts> CounterTick(const TSettings& settings, TDateTime now
   t.FreeYens = FormatFixed(state.FreeYens, 3, decimalSeparator);
 
   const long double lifeSeconds = static_cast<long double>(state.FreeCigs) * 5.5L * 60.0L;
-  std::int64_t seconds = TruncTo64(lifeSeconds);
+  std::int64_t seconds = static_cast<std::int64_t>(lifeSeconds);
   t.LifeD = IntToStr(seconds / 86400);
   seconds %= 86400;
   t.LifeH = IntToStr(seconds / 3600);

@@ -54,6 +54,30 @@ TEST(CalcPastTime, WorkedBreakdowns) {
   for (const auto& c : cases) EXPECT_EQ(CalcPastTime(c.start, c.now), c.expected) << c.what;
 }
 
+// A start on the 31st at 23:00 seen at 22:00 on the 1st: the day under way makes D1 32, so the
+// day step always borrows the month before now's month. A borrowed month of 31 days gives
+// 32 - 32 = 0 days; a shorter one leaves the start day beyond it, and Day is the borrowed sum
+// 1 + length itself (31, 29, or 30 for a leap February), with one month fewer.
+TEST(CalcPastTime, BorrowsTheLengthOfTheMonthBeforeNowsMonth) {
+  const BreakdownCase cases[] = {
+      {"December", At(2004, 12, 31, 23), At(2005, 1, 1, 22), Counts(0, 0, 0, 23, 0, 0, 0)},
+      {"January", At(2004, 12, 31, 23), At(2005, 2, 1, 22), Counts(0, 1, 0, 23, 0, 0, 0)},
+      {"February", At(2004, 12, 31, 23), At(2005, 3, 1, 22), Counts(0, 1, 29, 23, 0, 0, 0)},
+      {"March", At(2004, 12, 31, 23), At(2005, 4, 1, 22), Counts(0, 3, 0, 23, 0, 0, 0)},
+      {"April", At(2004, 12, 31, 23), At(2005, 5, 1, 22), Counts(0, 3, 31, 23, 0, 0, 0)},
+      {"May", At(2004, 12, 31, 23), At(2005, 6, 1, 22), Counts(0, 5, 0, 23, 0, 0, 0)},
+      {"June", At(2004, 12, 31, 23), At(2005, 7, 1, 22), Counts(0, 5, 31, 23, 0, 0, 0)},
+      {"July", At(2004, 12, 31, 23), At(2005, 8, 1, 22), Counts(0, 7, 0, 23, 0, 0, 0)},
+      {"August", At(2004, 12, 31, 23), At(2005, 9, 1, 22), Counts(0, 8, 0, 23, 0, 0, 0)},
+      {"September", At(2004, 12, 31, 23), At(2005, 10, 1, 22), Counts(0, 8, 31, 23, 0, 0, 0)},
+      {"October", At(2004, 12, 31, 23), At(2005, 11, 1, 22), Counts(0, 10, 0, 23, 0, 0, 0)},
+      {"November", At(2004, 12, 31, 23), At(2005, 12, 1, 22), Counts(0, 10, 31, 23, 0, 0, 0)},
+      // The leap test takes now's year before the month step lowers it to 2003.
+      {"leap February", At(2003, 12, 31, 23), At(2004, 3, 1, 22), Counts(0, 1, 30, 23, 0, 0, 0)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CalcPastTime(c.start, c.now), c.expected) << c.what;
+}
+
 TEST(SplitDateTime, DecodesDateAndTimeOfDay) {
   const struct {
     TDateTime value;
@@ -88,6 +112,13 @@ TEST(RoundToMs, HalvesGoToEvenAndTheProductIsExact) {
       // above it, so it rounds up although ...268 is even.
       {0x1.000000075c627p+20, 90596966555269},
       {std::numeric_limits<double>::quiet_NaN(), 0},
+      // Capped at 10^11 days, so the count stays inside 64 bits.
+      {1e11, 8'640'000'000'000'000'000},
+      {2e11, 8'640'000'000'000'000'000},
+      {1e12, 8'640'000'000'000'000'000},
+      {-1e12, -8'640'000'000'000'000'000},
+      {std::numeric_limits<double>::infinity(), 8'640'000'000'000'000'000},
+      {-std::numeric_limits<double>::infinity(), -8'640'000'000'000'000'000},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundToMs(c.value), c.ms) << c.value;
 }

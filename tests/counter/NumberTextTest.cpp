@@ -46,6 +46,7 @@ TEST(FormatFixed, RoundsTo18DigitsThenHalfUpTo10DigitsOrTheDecimals) {
       {3.25, 3, ',', "3,250"},
       {12345678901.5, 4, ',', "1,23456789E10"},
       {12.5, 0, '.', "13"},
+      {12.5, -3, '.', "13"},  // a negative count of decimals counts as 0
       {nan, 4, '.', "NAN"},
       {inf, 4, '.', "INF"},
       {-inf, 3, '.', "-INF"},
