@@ -5,8 +5,23 @@
 
 namespace zumbrelo {
 
+namespace {
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Characters of a CP932 text; a lead byte at the very end counts alone.
+std::size_t CharacterCount(const std::string& s) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < s.size(); ++count)
+    i += IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+  return count;
+}
+
+}  // namespace
+
 void PadLeft(std::string& s, std::size_t width) {
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  const std::size_t length = CharacterCount(s);
+  if (length < width) s.insert(0, width - length, ' ');
 }
 
 std::string ClipboardReport(const TickState& state, const std::string& lifeD,

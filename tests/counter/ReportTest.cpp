@@ -26,6 +26,34 @@ TEST(PadLeft, PadsWithSpacesAndNeverShortens) {
   }
 }
 
+TEST(PadLeft, CountsDoubleByteCharactersOnce) {
+  const struct {
+    const char8_t* in;
+    std::size_t width;
+    const char8_t* out;
+  } cases[] = {
+      {u8"１２", 3, u8" １２"},      // two characters of two bytes each
+      {u8"１２", 2, u8"１２"},       // four bytes, but wide enough
+      {u8"日", 2, u8" 日"},
+      {u8"ｸﾘｯﾌﾟ", 6, u8" ｸﾘｯﾌﾟ"},  // half-width katakana are single bytes
+      {u8"1日2", 4, u8" 1日2"},
+      {u8"延びた寿命", 5, u8"延びた寿命"},
+  };
+  for (const auto& c : cases) {
+    std::string s = Cp932(c.in);
+    PadLeft(s, c.width);
+    EXPECT_EQ(s, Cp932(c.out)) << reinterpret_cast<const char*>(c.in);
+  }
+  // A lead byte with nothing after it counts as one character; a trail byte in the ASCII range
+  // ("\x82" "A") belongs to its lead byte.
+  std::string cut = "7\x82";
+  PadLeft(cut, 3);
+  EXPECT_EQ(cut, " 7\x82");
+  std::string pair = "\x82" "A";
+  PadLeft(pair, 2);
+  EXPECT_EQ(pair, " \x82" "A");
+}
+
 // The refresh after 14 days 13:20:45 with 20 cigarettes a day at 280 yen a box.
 class ClipboardReportTest : public ::testing::Test {
  protected:
