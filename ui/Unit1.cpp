@@ -446,6 +446,7 @@ void TForm1::SetStyles(bool stayOnTop, bool titleBarSmall) {
   const bool wasVisible = isVisible();
   const WindowBounds bounds = OuterBounds();
   if (wasVisible) hide();
+  DropNativeWindow();
   if (stayOnTop != StayOnTop()) setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
   if (titleBarSmall != TitleBarSmall())
     setAttribute(Qt::WA_X11NetWmWindowTypeUtility, titleBarSmall);
@@ -453,6 +454,15 @@ void TForm1::SetStyles(bool stayOnTop, bool titleBarSmall) {
     SetOuterBounds(bounds);
     ShowForm();
   }
+}
+
+void TForm1::DropNativeWindow() {
+  // Else Qt replaces the X window itself inside show(), too late to give it the type and the
+  // task-bar state; made anew by winId(), it gets them unmapped. The QWidgetWindow object stays.
+  QWindow* handle = windowHandle();
+  if (!handle || !handle->handle()) return;
+  destroy(false, false);  // the widget forgets the old window id
+  handle->destroy();
 }
 
 void TForm1::SetTaskBarVisible(bool visible) {

@@ -117,6 +117,7 @@ class TForm1 : public QWidget {
   void AutoHideSample();
   void SetStyles(bool stayOnTop, bool titleBarSmall);
   void SetTaskBarVisible(bool visible);
+  void DropNativeWindow();
   void SetLabelCaption(QLabel* label, const QString& text);
   void ApplyBar(QProgressBar* bar, const BarChange& change);
   void UpdateSizeLimits();

@@ -13,6 +13,10 @@ SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
 UTILITY = "_NET_WM_WINDOW_TYPE_UTILITY"
 NORMAL = "_NET_WM_WINDOW_TYPE_NORMAL"
 
+# Check boxes of the settings dialog (client coordinates) from the dialog's layout.
+CHK_ON_TOP = (272, 288, 177, 17)
+CHK_SMALL_TITLE = (272, 310, 121, 17)
+
 
 class WindowState(h.E2ETestCase):
 
@@ -65,6 +69,71 @@ class WindowState(h.E2ETestCase):
                 if "TitleBarSmall" in changes:
                     # A tool window (Qt::Tool) would be transient for nothing and lose its entry.
                     self.assertEqual(self.session.prop(wid, "WM_TRANSIENT_FOR"), "")
+                prog.stop()
+
+    def test_window_state_changed_in_dialog(self):
+        # Qt gives the window a new native window when the styles change: the type, the
+        # task-bar state and ABOVE must hold on whichever window is mapped afterwards.
+        cases = [
+            # (settings at start, check boxes clicked, states wanted, states not wanted, type)
+            ({}, [CHK_SMALL_TITLE], [], [ABOVE, SKIP_TASKBAR], UTILITY),
+            ({"TitleBarSmall": "1"}, [CHK_SMALL_TITLE], [], [ABOVE, SKIP_TASKBAR], NORMAL),
+            ({}, [CHK_ON_TOP, CHK_SMALL_TITLE], [ABOVE], [SKIP_TASKBAR], UTILITY),
+            ({"TaskBarVisualize": "0"}, [CHK_SMALL_TITLE], [SKIP_TASKBAR], [ABOVE], UTILITY),
+            ({"StayOnTop": "1", "TitleBarSmall": "1", "TaskBarVisualize": "0"},
+             [CHK_ON_TOP, CHK_SMALL_TITLE], [SKIP_TASKBAR], [ABOVE], NORMAL),
+            ({"StayOnTop": "1", "TitleBarSmall": "1"}, [CHK_ON_TOP], [], [ABOVE, SKIP_TASKBAR],
+             UTILITY),
+            # Topmost is dropped for the dialog and comes back after it: two new windows.
+            ({"StayOnTop": "1", "TitleBarSmall": "1", "TaskBarVisualize": "0"}, [],
+             [ABOVE, SKIP_TASKBAR], [], UTILITY),
+        ]
+        for n, (changes, clicks, wanted, unwanted, type_wanted) in enumerate(cases):
+            with self.subTest(n=n, clicks=clicks, **changes):
+                prog = self.launch(h.settings_lines(**changes), sub="dialog%d" % n)
+                main = self.wait_main(prog)
+                h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+                self.session.activate(main)
+                self.session.key("Return")
+                dlg = prog.wait_window(h.DIALOG_TITLE)
+                self.session.activate(dlg)
+                info = self.session.wininfo(dlg)
+                for place in clicks:
+                    left, top, width, height = place
+                    self.session.click(info["x"] + left + width // 2,
+                                       info["y"] + top + height // 2)
+                # Escape is OK: it stores, applies and closes.
+                self.session.key("Escape")
+                h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+
+                def type_ok(types):
+                    # The window manager takes the first type it knows; Qt adds NORMAL as the
+                    # fallback after UTILITY.
+                    return types[:1] == [type_wanted] and (
+                        type_wanted == UTILITY or UTILITY not in types)
+
+                seen = []
+
+                def settled():
+                    wid = self.wait_main(prog)
+                    seen[:] = [wid, self.state(wid), self.types(wid)]
+                    ok = (self.is_viewable(wid) and all(s in seen[1] for s in wanted)
+                          and type_ok(seen[2]))
+                    return wid if ok else None
+                try:
+                    wid = h.wait_for(settled, what="states %s and type %s"
+                                     % (wanted, type_wanted))
+                except AssertionError as e:
+                    raise AssertionError("%s; last seen window, states, types: %s"
+                                         % (e, seen)) from None
+                for _ in range(10):
+                    wid = self.wait_main(prog)
+                    for s in unwanted:
+                        self.assertNotIn(s, self.state(wid))
+                    self.assertTrue(type_ok(self.types(wid)), self.types(wid))
+                    h.time.sleep(0.05)
+                self.assertEqual(self.title(wid), h.MAIN_TITLE)
+                self.assertEqual(self.session.prop(wid, "WM_TRANSIENT_FOR"), "")
                 prog.stop()
 
     def test_elapsed_time_in_title_at_whole_minute(self):
