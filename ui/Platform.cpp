@@ -46,6 +46,8 @@ QPointer<QWidget>& TitleWindow() {
   return window;
 }
 
+void SetUtf8Property(QWidget* window, const char* name, const QString& text);
+
 }  // namespace
 
 void SetMsgBoxHook(MsgBoxHook hook) { Hook() = std::move(hook); }
@@ -60,6 +62,9 @@ void MsgBox(const QString& text, char kind, const QString& caption) {
                                          : QMessageBox::NoIcon;
   QMessageBox box(icon, caption, text, QMessageBox::Ok);
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  box.winId();
+  // The text as a window property so scripts can read what the user was told.
+  SetUtf8Property(&box, "_ZUMBRELO_MESSAGE", text);
   box.show();
   box.raise();
   box.activateWindow();
@@ -160,6 +165,18 @@ void SendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type,
   xcb_send_event(c, 0, Root(c),
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&event));
+}
+
+// A UTF8_STRING property on a top-level window's native window (X11 only).
+void SetUtf8Property(QWidget* window, const char* name, const QString& text) {
+  xcb_connection_t* c = Connection();
+  QWindow* handle = window ? window->windowHandle() : nullptr;
+  if (!c || !handle || !handle->handle()) return;
+  const QByteArray utf8 = text.toUtf8();
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(handle->winId()),
+                      Atom(c, name), Atom(c, "UTF8_STRING"), 8,
+                      static_cast<uint32_t>(utf8.size()), utf8.constData());
+  xcb_flush(c);
 }
 
 }  // namespace

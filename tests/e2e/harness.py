@@ -22,6 +22,13 @@ MAIN_TITLE = "禁煙カウンター"
 DIALOG_TITLE = "Zumbrelo の設定"
 BOX_TITLE = "Zumbrelo"
 
+# Texts of the program's message boxes.
+TEXT_FILE_CREATED = "設定ファイル {path} を作成しました。"
+TEXT_READ_FAILED = "設定ファイルの読み込みに失敗しました。"
+TEXT_CAPTION_COUNT = "読み込まれた「ラベルのキャプション」の個数({count})が正しくありませんでした。"
+# The integer conversion error, a period appended by the default error display.
+TEXT_NOT_INTEGER = "'{text}' は整数ではありません."
+
 FAKETIME_LIBS = (
     "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
     "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
@@ -520,6 +527,12 @@ class E2ETestCase(unittest.TestCase):
             boxes = find_boxes(prog, title)
             return boxes[0] if boxes else None
         return wait_for(found, timeout, what="a message box titled %r" % title)
+
+    def box_text(self, box, timeout=TIMEOUT):
+        """The text of a message box, which the program keeps in the box's _ZUMBRELO_MESSAGE
+        property (the box's own label is not visible to X clients)."""
+        return wait_for(lambda: self.session.utf8_prop(box, "_ZUMBRELO_MESSAGE"), timeout,
+                        what="the text of message box %#x" % box)
 
     def wait_main(self, prog, timeout=TIMEOUT):
         def found():

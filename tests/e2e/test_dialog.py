@@ -18,6 +18,7 @@ NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
 ED_Y = (116, 18, 35, 20)
 ED_CAPT_TITLE = (80, 126, 150, 20)
 ED_CAPT_LIFE = (80, 228, 150, 20)
+ED_CIG_PER_DAY = (116, 60, 53, 20)
 
 
 def centre(place):
@@ -88,6 +89,22 @@ class SettingsDialog(h.E2ETestCase):
         self.session.click(info["x"] + x, info["y"] + y)
         self.session.key("ctrl+a", "ctrl+v")
         self.session.screenshot(dlg, "settings-dialog.png")
+
+        # A count that is no integer: the default error display, captioned with the current
+        # title, and the dialog stays open.
+        x, y = centre(ED_CIG_PER_DAY)
+        self.session.click(info["x"] + x, info["y"] + y)
+        self.session.key("ctrl+a")
+        self.session.type_text("abc")
+        self.session.key("Escape")
+        box = self.wait_box(prog, title=h.MAIN_TITLE)
+        self.assertEqual(self.box_text(box), h.TEXT_NOT_INTEGER.format(text="abc"))
+        self.dismiss_box(prog, box)
+        self.assertIn(dlg, prog.windows())
+        self.session.activate(dlg)
+        self.session.click(info["x"] + x, info["y"] + y)
+        self.session.key("ctrl+a")
+        self.session.type_text("20")
 
         # Escape is OK: it stores, applies and closes.
         self.session.key("Escape")

@@ -1,5 +1,6 @@
 """The settings file: first start, the save at a close, and damaged files."""
 
+import errno
 import os
 import sys
 import unittest
@@ -22,6 +23,9 @@ class SettingsFile(h.E2ETestCase):
     def test_first_start_creates_default_file(self):
         prog = self.launch()
         box = self.wait_box(prog)
+        # The notice names the file's full path.
+        self.assertEqual(self.box_text(box),
+                         h.TEXT_FILE_CREATED.format(path=os.path.realpath(prog.ini)))
         # The file is complete while the notice is still open.
         self.assertEqual(prog.read_ini(), h.DEFAULT_INI)
         self.assertEqual(len(prog.read_ini()), 420)
@@ -67,8 +71,12 @@ class SettingsFile(h.E2ETestCase):
         prog = self.launch(data)
         # The read-failure message; the reading stopped before the captions, so the empty
         # caption list is refused next and the title stays the application's.
-        self.dismiss_box(prog, self.wait_box(prog))
-        self.dismiss_box(prog, self.wait_box(prog))
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), h.TEXT_READ_FAILED)
+        self.dismiss_box(prog, box)
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), h.TEXT_CAPTION_COUNT.format(count=0))
+        self.dismiss_box(prog, box)
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
         self.assertEqual(self.title(main), h.BOX_TITLE)
@@ -83,8 +91,11 @@ class SettingsFile(h.E2ETestCase):
         os.mkdir(prog.ini)
         prog.start()
         self.addCleanup(prog.stop)
-        # The file cannot be created: the default error display, then the window runs on.
+        # The file cannot be created: the default error display (the system's text with a
+        # period appended), then the window runs on.
         box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box),
+                         "%s: %s." % (os.path.realpath(prog.ini), os.strerror(errno.EISDIR)))
         self.dismiss_box(prog, box)
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
