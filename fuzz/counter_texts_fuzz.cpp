@@ -177,15 +177,11 @@ void CheckTick(const TSettings& settings, double now, char sep) {
   BarState oneDay{0, 288, false}, threeDays{0, 864, false};
   BarsChange bars = ProgressBarsChange(state.NowTime, settings.StartTime, state.Past, oneDay,
                                        threeDays);
-  // Positions stay within the bars whenever the breakdown agrees with the whole days. A start
-  // within half a millisecond before midnight does not: its date rounds to the next day while
-  // the time-of-day test sees the raw fraction, giving 11 months and 28 days for one hour, and
-  // a three-day position far beyond Max (regressions/fuzz_counter_texts/start-before-midnight).
-  const bool consistent = state.Past.Year == 0 && state.Past.Month == 0;
-  if (bars.OneDay.Position)
-    CHECK(*bars.OneDay.Position >= 0 && (*bars.OneDay.Position <= 288 || !consistent));
+  // Positions stay within the bars, also for a start within half a millisecond before midnight,
+  // whose breakdown disagrees with the whole days (regressions/fuzz_counter_texts/).
+  if (bars.OneDay.Position) CHECK(*bars.OneDay.Position >= 0 && *bars.OneDay.Position <= 288);
   if (bars.ThreeDays.Position)
-    CHECK(*bars.ThreeDays.Position >= 0 && (*bars.ThreeDays.Position <= 864 || !consistent));
+    CHECK(*bars.ThreeDays.Position >= 0 && *bars.ThreeDays.Position <= 864);
   std::string report = ClipboardReport(state, texts->LifeD, texts->LifeH, texts->LifeN, sep == ',');
   CHECK(report.size() >= 8 && report.substr(report.size() - 2) == "\r\n");
 }

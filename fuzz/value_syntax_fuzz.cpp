@@ -151,7 +151,7 @@ void CheckStartReader(std::string_view text, char sep) {
 }
 
 // Fixed form "-?D(sep D+)?" or exponent form "-?D(sep D+)?E-?D+" with at most 15 significant
-// digits, no trailing zeros in the fraction.
+// digits (17 next to the largest double), no trailing zeros in the fraction.
 void CheckStartWriter(double v, char sep) {
   std::string s = FormatStart(v, sep);
   if (!std::isfinite(v)) return;
@@ -180,8 +180,8 @@ void CheckStartWriter(double v, char sep) {
   std::size_t sigStart = digits.find_first_not_of('0');
   CHECK(sigStart != std::string::npos);
   std::size_t sigEnd = digits.find_last_not_of('0');
-  CHECK(sigEnd - sigStart + 1 <= 15);
   double mag = std::fabs(v);
+  CHECK(sigEnd - sigStart + 1 <= (mag >= 1.797693134862315e308 ? 17u : 15u));
   if (ePos != std::string_view::npos) {
     CHECK(whole.size() == 1 && whole[0] != '0');
     std::string_view exp = t.substr(ePos + 1);
@@ -192,9 +192,9 @@ void CheckStartWriter(double v, char sep) {
     CHECK(whole.size() == 1 || whole[0] != '0');
     CHECK(!(mag < 0.9999e-4 || mag >= 1.0001e15));
   }
-  // Read back within 15 significant digits (subnormals have fewer than 15 to give, and the
-  // largest doubles round up past the double range at 15 digits).
-  if (mag < DBL_MIN || mag >= 1.797693134862315e308) return;
+  // Read back within 15 significant digits (subnormals have fewer than 15 to give); the largest
+  // doubles are written with 17 so that they stay within the double range.
+  if (mag < DBL_MIN) return;
   StartValue back = ParseStart(s, sep);
   CHECK(back.kind == StartValue::Ok);
   CHECK(std::fabs(back.value - v) <= mag * 5.1e-15);

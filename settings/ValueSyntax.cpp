@@ -164,11 +164,15 @@ std::string FormatStart(double value, char decimalSeparator) {
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0.0) return "0";
 
-  // "d.dddddddddddddde±x": 15 significant digits, correctly rounded.
+  // "d.dddddddddddddde±x": 15 significant digits, correctly rounded. Next to the largest double
+  // those round beyond the double range and would never read back; 17 digits always do.
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::scientific, 14);
-  (void)ec;
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                            std::chars_format::scientific, 14).ptr;
+  double back = 0.0;
+  if (std::from_chars(buffer, end, back).ec == std::errc::result_out_of_range)
+    end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16)
+              .ptr;
   std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
   bool negative = false;
   if (!sci.empty() && sci[0] == '-') {

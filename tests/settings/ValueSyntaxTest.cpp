@@ -170,7 +170,9 @@ TEST(FormatStart, WritesFifteenSignificantDigits) {
       {1e15, '.', "1E15"},
       {9999999999999999.0, '.', "1E16"},  // rounds up to sixteen digits
       {1.5e300, '.', "1.5E300"},
-      {1.7976931348623157e308, '.', "1.79769313486232E308"},
+      // Fifteen digits would round beyond the double range and never read back.
+      {1.7976931348623157e308, '.', "1.7976931348623157E308"},
+      {-1.7976931348623155e308, '.', "-1.7976931348623155E308"},
       {0.1 + 0.2, '.', "0.3"},
       {100.0, '.', "100"},
       {123456789012345678.0, '.', "1.23456789012346E17"},
@@ -181,7 +183,8 @@ TEST(FormatStart, WritesFifteenSignificantDigits) {
 }
 
 TEST(FormatStart, ReadsBackWhatItWrites) {
-  const double values[] = {36892.0, 38355.520833333333, 45000.999988425923, 0.5, 1e-7, 3e200};
+  const double values[] = {36892.0, 38355.520833333333, 45000.999988425923, 0.5, 1e-7, 3e200,
+                           1.7976931348623157e308, -1.7976931348623155e308};
   for (char sep : {'.', ','}) {
     for (double v : values) {
       StartValue back = ParseStart(FormatStart(v, sep), sep);
