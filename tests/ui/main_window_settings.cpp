@@ -1,6 +1,8 @@
 // Start-up, ApplySettings, the settings button and the close of the main window.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <QLabel>
 #include <QPointer>
@@ -10,6 +12,7 @@
 
 #include "main_window_fixture.h"
 #include "settings/CaptionList.h"
+#include "settings/Texts.h"
 
 namespace zumbrelo::mainwindowtest {
 namespace {
@@ -216,11 +219,20 @@ TEST_F(MainWindowSettings, CloseSavesTheSettingsWithTheOuterBounds) {
 }
 
 TEST_F(MainWindowSettings, AnErrorEscapingTheSaveKeepsTheWindowOpenUntilTheNextClose) {
-  TForm1& form = Create();
+  // A settings file one folder down, so the folder can be swapped for a regular file: the path
+  // then cannot even be examined (ENOTDIR), which the save does not handle itself.
+  const std::filesystem::path sub = std::filesystem::path(dir_.path().toStdString()) / "sub";
+  std::filesystem::create_directory(sub);
+  const std::string ini = (sub / "Zumbrelo.ini").string();
+  {
+    std::ofstream out(ini, std::ios::binary);
+    out << IniText().Bytes();
+  }
+  TForm1& form = CreateOn(ini);
   Show();
-  std::filesystem::remove(IniPath());
-  std::filesystem::create_directory(IniPath());
-  messages_.clear();
+  ASSERT_TRUE(messages_.empty());
+  std::filesystem::remove_all(sub);
+  { std::ofstream blocker(sub, std::ios::binary); }
   QSignalSpy closed(&form, &TForm1::Closed);
   EXPECT_FALSE(form.close());
   EXPECT_TRUE(form.isVisible());
@@ -229,10 +241,30 @@ TEST_F(MainWindowSettings, AnErrorEscapingTheSaveKeepsTheWindowOpenUntilTheNextC
   EXPECT_EQ(messages_[0].kind, 'e');
   EXPECT_EQ(messages_[0].caption, form.windowTitle());
   // A later close request tries the save again.
-  std::filesystem::remove(IniPath());
+  std::filesystem::remove(sub);
+  std::filesystem::create_directory(sub);
   EXPECT_TRUE(form.close());
   EXPECT_EQ(closed.count(), 1);
-  EXPECT_NE(ReadIni().find("[MainWindow]"), std::string::npos);
+  EXPECT_EQ(messages_.size(), 1u);
+  std::ifstream in(ini, std::ios::binary);
+  const std::string saved(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(saved.find("[MainWindow]"), std::string::npos);
+}
+
+TEST_F(MainWindowSettings, ADirectoryInPlaceOfTheFileFailsTheSaveAndTheWindowStillCloses) {
+  TForm1& form = Create();
+  Show();
+  form.SettingsConfirmed();  // as after OK in the settings dialog
+  messages_.clear();
+  std::filesystem::remove(IniPath());
+  std::filesystem::create_directory(IniPath());
+  QSignalSpy closed(&form, &TForm1::Closed);
+  EXPECT_TRUE(form.close());
+  EXPECT_EQ(closed.count(), 1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, FromSjis(Sjis(Txt::SaveFailed)));
+  EXPECT_EQ(messages_[0].kind, 'e');
+  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
 }
 
 // --- The settings button ---
