@@ -49,11 +49,23 @@ std::string Convert(const char* to, const char* from, std::string_view in,
   return out;
 }
 
+// Bytes below 0x80 mean the same characters in CP932 and UTF-8 (backslash and tilde included),
+// so most texts (the counter's digits) need no converter at all.
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
-std::string Utf8ToCp932(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", 1); }
+std::string Utf8ToCp932(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  return Convert("CP932", "UTF-8", utf8, "?", 1);
+}
 
 std::string Cp932ToUtf8(std::string_view cp932) {
+  if (IsAscii(cp932)) return std::string(cp932);
   return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1);
 }
 

@@ -8,10 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -117,6 +125,41 @@ char DecimalSeparator() {
   return '.';
 }
 
+namespace {
+
+QFont MakeFont(const QString& named, const QString& installed, int pixels) {
+  QStringList families;
+  if (QFontDatabase::hasFamily(named)) families << named;
+  families << installed;
+  QFont font;
+  font.setFamilies(families);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+}  // namespace
+
+const QFont& ProportionalFont() {
+  static const QFont font =
+      MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), 12);
+  return font;
+}
+
+const QFont& FixedFont() {
+  static const QFont font = [] {
+    QFont f = MakeFont(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"), 13);
+    f.setFixedPitch(true);
+    f.setStyleHint(QFont::Monospace);
+    return f;
+  }();
+  return font;
+}
+
+void FitLabelWidth(QLabel* label, int designedWidth) {
+  label->resize(std::max(designedWidth, label->fontMetrics().horizontalAdvance(label->text())),
+                label->height());
+}
+
 // --- X11 glue ---
 
 namespace {
@@ -127,13 +170,18 @@ xcb_connection_t* Connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
+// Atoms live as long as the X server; each name costs one round trip per run.
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  static std::map<std::string, xcb_atom_t, std::less<>> cache;
+  if (const auto found = cache.find(std::string_view(name)); found != cache.end())
+    return found->second;
   xcb_intern_atom_reply_t* reply =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name),
                             nullptr);
   if (!reply) return XCB_ATOM_NONE;
   xcb_atom_t atom = reply->atom;
   free(reply);
+  cache.emplace(name, atom);
   return atom;
 }
 

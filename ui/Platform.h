@@ -7,6 +7,8 @@
 #include <QMargins>
 #include <QString>
 
+class QFont;
+class QLabel;
 class QWidget;
 
 namespace zumbrelo {
@@ -42,6 +44,16 @@ void SetTitleWindow(QWidget* window);
 
 // The locale's decimal separator for the core: '.' when it is not a single ASCII character.
 char DecimalSeparator();
+
+// The two faces of the windows, each built once: the proportional Gothic (12 pixels) and the
+// fixed-pitch one (13 pixels). The named face comes first only where it is installed, since
+// asking for a missing family makes Qt search every font again.
+const QFont& ProportionalFont();
+const QFont& FixedFont();
+
+// A label keeps its designed width but grows to the width of its text: the designed width fits
+// the designed face, and a wider substitute face must not cut the text off.
+void FitLabelWidth(QLabel* label, int designedWidth);
 
 // --- X11 glue (no-ops on other platforms) ---
 

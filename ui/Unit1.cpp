@@ -15,7 +15,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionProgressBar>
 #include <QTimer>
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
@@ -42,31 +47,41 @@ constexpr int kMinWidth = 272, kMaxWidth = 350, kMinHeight = 40, kMaxHeight = 15
 // Panel4 keeps its distance to the right edge.
 constexpr int kPanel4Right = kClientWidth - 278;
 
-const char* const kBarBase =
-    "QProgressBar { border: 1px solid #9a9a9a; background: #e4e4e4; }";
-const char* const kChunkSmooth = "QProgressBar::chunk { background-color: #2fb12f; }";
-const char* const kChunkSegmented =
-    "QProgressBar::chunk { background-color: #2fb12f; width: 5px; margin-right: 2px; }";
+// Bars without a style sheet (whose painting is costly): a segmented bar draws its fill as
+// separate blocks over the application style's groove; a smooth bar is the style's own band.
+class SegmentedBarStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+    if (element != CE_ProgressBarContents || bar == nullptr || bar->maximum <= bar->minimum) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    constexpr int kBlock = 5, kGap = 2;
+    const QRect r = option->rect.adjusted(2, 2, -2, -2);
+    const qint64 done = std::clamp<qint64>(bar->progress - bar->minimum, 0,
+                                           qint64(bar->maximum) - bar->minimum);
+    const int filled =
+        static_cast<int>(r.width() * done / (qint64(bar->maximum) - bar->minimum));
+    const QBrush brush = option->palette.brush(QPalette::Highlight);
+    for (int x = 0; x < filled; x += kBlock + kGap)
+      painter->fillRect(QRect(r.x() + x, r.y(), std::min(kBlock, filled - x), r.height()), brush);
+  }
+};
 
-// A frame of one pixel and no inner padding, so 18 to 20 pixel edits hold a 12 or 13 pixel line.
-const char* const kEditStyle =
-    "QLineEdit { border: 1px solid #8a8a8a; border-radius: 0px; padding: 0px; margin: 0px;"
-    " background: white; }";
-
-QFont ProportionalFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
-  font.setPixelSize(12);
-  return font;
+QStyle* SegmentedStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new SegmentedBarStyle;
+    style->setParent(qApp);
+  }
+  return style;
 }
 
-QFont FixedFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")});
-  font.setPixelSize(13);
-  font.setFixedPitch(true);
-  font.setStyleHint(QFont::Monospace);
-  return font;
+void SetBarLook(QProgressBar* bar, bool smooth) {
+  bar->setProperty("smooth", smooth);
+  bar->setStyle(smooth ? nullptr : SegmentedStyle());
 }
 
 QWidget* MakePanel(QWidget* parent, const char* name, int l, int t, int w, int h) {
@@ -87,13 +102,29 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l,
   return label;
 }
 
+// An edit with a plain one-pixel frame of its own: the style's rounded, shaded frame costs
+// several times the text itself at each repaint, and a style sheet costs more still.
+class FlatEdit : public QLineEdit {
+ public:
+  FlatEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setFrame(false);
+    setContentsMargins(1, 1, 1, 1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QColor(0x8a, 0x8a, 0x8a));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
                     int h) {
-  auto* edit = new QLineEdit(text, parent);
+  auto* edit = new FlatEdit(text, parent);
   edit->setObjectName(QLatin1String(name));
-  edit->setStyleSheet(QLatin1String(kEditStyle));
   edit->setFocusPolicy(Qt::ClickFocus);
-  edit->setFrame(true);
   // Qt keeps two pixels inside the frame on each side; the designed edits hold two digits of a
   // 12 pixel face in 19 pixels only with one pixel on the left and none on the right.
   edit->setTextMargins(-1, 0, -2, 0);
@@ -119,8 +150,7 @@ QProgressBar* MakeBar(QWidget* parent, const char* name, int max, int l, int t, 
   bar->setRange(0, max);
   bar->setValue(0);
   bar->setTextVisible(false);
-  bar->setProperty("smooth", false);
-  bar->setStyleSheet(QLatin1String(kBarBase) + QLatin1String(kChunkSegmented));
+  SetBarLook(bar, false);
   bar->setGeometry(l, t, w, h);
   return bar;
 }
@@ -283,19 +313,22 @@ void TForm1::ShowForm() {
   // one gets the state before it is mapped.
   windowHandle()->installEventFilter(this);
   ApplyWindowState();
-  if (const std::optional<QMargins> frame = RequestFrameExtents(this)) {
-    margins_ = *frame;
-    UpdateSizeLimits();
+  // Later shows know the frame already; only the first one asks and waits for it.
+  if (!shownOnce_) {
+    if (const std::optional<QMargins> frame = RequestFrameExtents(this)) {
+      margins_ = *frame;
+      UpdateSizeLimits();
+    }
   }
   if (!wanted_.has_value()) {
     // Never placed from the settings: the designed outer position and client area.
-    const QRect g = geometry();
-    wanted_ = WindowBounds{g.x() - margins_.left(), g.y() - margins_.top(), g.width(), g.height()};
+    wanted_ = WindowBounds{kDesignedLeft, kDesignedTop, kClientWidth, kClientHeight};
     wantedClientSize_ = true;
   }
   Place();
   SetSkipTaskbar(this, !taskBarVisible_);
   show();
+  shownOnce_ = true;
   // The window manager forgets the state of a window it has unmapped; tell it again.
   SetSkipTaskbar(this, !taskBarVisible_);
   FormShow();
@@ -401,9 +434,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::SetLabelCaption(QLabel* label, const QString& text) {
   label->setText(text);
-  // The label grows with a longer caption instead of cutting it.
-  const int designed = label->property("designedWidth").toInt();
-  label->resize(std::max(designed, label->fontMetrics().horizontalAdvance(text)), label->height());
+  FitLabelWidth(label, label->property("designedWidth").toInt());
 }
 
 void TForm1::ApplySettings() {
@@ -521,9 +552,7 @@ bool TForm1::IsSmooth(const QProgressBar* bar) { return bar->property("smooth").
 void TForm1::ApplyBar(QProgressBar* bar, const BarChange& change) {
   if (change.Position && bar->value() != *change.Position) bar->setValue(*change.Position);
   if (change.Smooth && IsSmooth(bar) != *change.Smooth) {
-    bar->setProperty("smooth", *change.Smooth);
-    bar->setStyleSheet(QLatin1String(kBarBase) +
-                       QLatin1String(*change.Smooth ? kChunkSmooth : kChunkSegmented));
+    SetBarLook(bar, *change.Smooth);
   }
 }
 

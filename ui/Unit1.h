@@ -137,6 +137,7 @@ class TForm1 : public QWidget {
   std::optional<WindowBounds> wanted_;  // outer bounds to reach once the frame is known
   bool wantedClientSize_ = false;       // W and H of wanted_ are the client area (as designed)
   bool placing_ = false;
+  bool shownOnce_ = false;    // the frame extents were asked for before the first map
   QTimer* frameTimer_ = nullptr;
   int frameChecks_ = 0;
   QSet<QObject*> routed_;     // controls whose mouse moves start the auto-hide

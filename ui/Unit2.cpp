@@ -62,9 +62,8 @@ void SetTabStop(QWidget* w, bool on) { w->setFocusPolicy(on ? Qt::StrongFocus : 
 QLabel* MakeLabel(QWidget* parent, int x, int y, int w, int h, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  // A label sizes itself to its text: the designed width fits the designed face, and a wider
-  // substitute face must not cut the text off.
-  label->setGeometry(x, y, std::max(w, label->fontMetrics().horizontalAdvance(text)), h);
+  label->setGeometry(x, y, w, h);
+  FitLabelWidth(label, w);
   return label;
 }
 
@@ -205,10 +204,7 @@ TForm2::TForm2(TForm1* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("Zumbrelo の設定"));
-  QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
-  font.setPixelSize(kFontPixels);
-  setFont(font);
+  setFont(ProportionalFont());
   setFixedSize(487, 523);
   setSizeGripEnabled(false);
   setModal(true);

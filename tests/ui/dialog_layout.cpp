@@ -1,5 +1,6 @@
 // Layout of the settings dialog: places, sizes, texts, stacking and the tab order.
 
+#include <QFontDatabase>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -177,11 +178,14 @@ TEST_F(LayoutTest, DialogIsAFixedDialogWithOnlyACloseBoxCentredOverTheMainWindow
   EXPECT_LE(std::abs(offset.x()), 1);
   EXPECT_LE(std::abs(offset.y()), 1);
 
-  const QStringList families = d->font().families();
-  ASSERT_GE(families.size(), 2);
-  EXPECT_EQ(families[0], QStringLiteral("ＭＳ Ｐゴシック"));
-  EXPECT_EQ(families[1], QStringLiteral("IPAPGothic"));
+  // The named face leads only where it is installed; the installed Gothic follows.
+  QStringList expected{QStringLiteral("IPAPGothic")};
+  if (QFontDatabase::hasFamily(QStringLiteral("ＭＳ Ｐゴシック")))
+    expected.prepend(QStringLiteral("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(d->font().families(), expected);
   EXPECT_EQ(d->font().pixelSize(), 12);
+  // The main window and the dialog share one face.
+  EXPECT_EQ(d->font(), main_->font());
 }
 
 TEST_F(LayoutTest, DisabledControlsAndDesignedStates) {
