@@ -108,8 +108,12 @@ QString ApplicationTitle() { return TitleText(); }
 void SetApplicationTitle(const QString& title) {
   TitleText() = title;
   if (QWidget* window = TitleWindow()) {
-    window->setWindowTitle(title);
-    window->setWindowIconText(title);
+    // Qt reads "[*]" in a title as the place of the modified mark and drops it; doubled it
+    // stands for itself.
+    QString shown = title;
+    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    window->setWindowTitle(shown);
+    window->setWindowIconText(shown);
   }
 }
 

@@ -22,9 +22,10 @@
 #include <QProxyStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
-#include <QPlatformSurfaceEvent>
 #include <QWindow>
 
+#include "counter/AutoHide.h"
+#include "counter/ClipCaption.h"
 #include "counter/Clock.h"
 #include "counter/Report.h"
 #include "settings/CaptionList.h"
@@ -308,10 +309,9 @@ QPushButton* TForm1::DefaultButtonBySettings() const {
 void TForm1::FormShow() { DefaultButtonBySettings()->setFocus(Qt::OtherFocusReason); }
 
 void TForm1::ShowForm() {
-  winId();  // the native window exists, so its properties can be set before the map
-  // Qt may create the native window again later (style changes around a modal dialog); each new
-  // one gets the state before it is mapped.
-  windowHandle()->installEventFilter(this);
+  // The native window exists (made anew after a style change, see DropNativeWindow), so its
+  // type and task-bar state are set before the map.
+  winId();
   ApplyWindowState();
   // Later shows know the frame already; only the first one asks and waits for it.
   if (!shownOnce_) {
@@ -335,13 +335,6 @@ void TForm1::ShowForm() {
   frameChecks_ = 0;
   placing_ = true;
   frameTimer_->start();
-}
-
-bool TForm1::event(QEvent* event) {
-  // Qt re-creates the native window on some style changes; the new one gets the state before
-  // it is mapped.
-  if (event->type() == QEvent::WinIdChange) ApplyWindowState();
-  return QWidget::event(event);
 }
 
 void TForm1::ApplyWindowState() {
@@ -451,17 +444,12 @@ void TForm1::ApplySettings() {
     SetLabelCaption(LblFreeYens, FromSjis(captions[3]));
     SetLabelCaption(LblLongerLife, FromSjis(captions[4]));
   }
-  if (Settings.DefaultButton == "Clip") {
-    BtnGoConf->setDefault(false);
-    BtnClip->setDefault(true);
-  } else {
-    BtnGoConf->setDefault(true);
-    BtnClip->setDefault(false);
-  }
-  if (Settings.ClipCapt == 0)
-    BtnClip->setText(FromSjis(Sjis(Txt::ClipHalfWidth)));
-  else if (Settings.ClipCapt == 1)
-    BtnClip->setText(FromSjis(Sjis(Txt::ClipFullWidth)));
+  QPushButton* const defaultButton = DefaultButtonBySettings();
+  QPushButton* const other = defaultButton == BtnClip ? BtnGoConf : BtnClip;
+  other->setDefault(false);
+  defaultButton->setDefault(true);
+  if (const std::optional<std::string> caption = zumbrelo::ClipButtonCaption(Settings.ClipCapt))
+    BtnClip->setText(FromSjis(*caption));
   SetStyles(Settings.StayOnTop, Settings.TitleBarSmall);
   SetTaskBarVisible(Settings.TaskBarVisualize);
 }
@@ -613,22 +601,14 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::PlatformSurface &&
-      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-          QPlatformSurfaceEvent::SurfaceCreated)
-    ApplyWindowState();
   if (event->type() == QEvent::MouseMove && routed_.contains(watched)) FormMouseMove();
   return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::FormMouseMove() {
   if (!Settings.HideWindow || autoHideActive_ || !isVisible()) return;
-  // The place of the window, taken once: its outer bounds plus the column and row beyond.
-  const WindowBounds b = OuterBounds();
-  hideL_ = b.X;
-  hideT_ = b.Y;
-  hideR_ = b.X + b.W;
-  hideB_ = b.Y + b.H;
+  // The place of the window, taken once.
+  watched_ = WatchedRect::From(OuterBounds());
   autoHideActive_ = true;
   hide();
   AutoHideSample();
@@ -638,7 +618,7 @@ void TForm1::AutoHideSample() {
   if (!autoHideActive_) return;
   const QPoint p = cursor_();
   ++cursorSamples_;
-  if (hideL_ <= p.x() && p.x() <= hideR_ && hideT_ <= p.y() && p.y() <= hideB_) {
+  if (watched_.Contains(p.x(), p.y())) {
     if (!hideTimer_->isActive()) hideTimer_->start();
     return;
   }

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include "counter/AutoHide.h"
 #include "counter/TaskBar.h"
 #include "counter/Tick.h"
 #include "settings/SettingsFile.h"
@@ -102,7 +103,6 @@ class TForm1 : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -143,7 +143,7 @@ class TForm1 : public QWidget {
   QSet<QObject*> routed_;     // controls whose mouse moves start the auto-hide
   QTimer* hideTimer_ = nullptr;
   bool autoHideActive_ = false;
-  int hideL_ = 0, hideT_ = 0, hideR_ = 0, hideB_ = 0;
+  WatchedRect watched_;
   int cursorSamples_ = 0;
 };
 

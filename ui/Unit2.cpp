@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -129,7 +130,17 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     group_->addButton(item, static_cast<int>(i));
     items_.push_back(item);
   }
+  connect(group_, &QButtonGroup::idToggled, this, [this] { UpdateTabStops(); });
+  UpdateTabStops();
   ArrangeItems();
+}
+
+// One Tab stop per group, the checked item (the first while none is checked); the arrow keys
+// move between the items. Qt does the same only once an item has had the focus.
+void TRadioGroup::UpdateTabStops() {
+  const int checked = std::max(0, ItemIndex());
+  for (qsizetype i = 0; i < items_.size(); ++i)
+    items_[i]->setFocusPolicy(i == checked ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
@@ -137,12 +148,13 @@ int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
 void TRadioGroup::SetItemIndex(int index) {
   if (index >= 0 && index < Count()) {
     items_[index]->setChecked(true);
-    return;
+  } else {
+    // An exclusive group refuses to uncheck its last checked item.
+    group_->setExclusive(false);
+    for (QRadioButton* item : items_) item->setChecked(false);
+    group_->setExclusive(true);
   }
-  // An exclusive group refuses to uncheck its last checked item.
-  group_->setExclusive(false);
-  for (QRadioButton* item : items_) item->setChecked(false);
-  group_->setExclusive(true);
+  UpdateTabStops();
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {
@@ -576,14 +588,26 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TForm2::mousePressEvent(QMouseEvent* event) { event->accept(); }
+// Labels and group boxes pass their presses and releases up to the dialog; where the event
+// stands tells them apart from the dialog's bare surface.
+bool TForm2::OverBareSurface(const QMouseEvent* event) const {
+  return childAt(event->position().toPoint()) == nullptr;
+}
 
-// Only a release delivered to the dialog itself counts: one passed up from a label, a group box
-// or another control that ignored it arrives as a non-spontaneous copy.
+void TForm2::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  pressedOnSurface_ = OverBareSurface(event);
+}
+
+// A release closes the cover when its press went to the bare surface (the dialog holds the
+// mouse from then on, wherever the release happens); the right and middle buttons, which no
+// control holds, also when released over the bare surface. A press and release on a label, a
+// control, a group box or the cover never closes it.
 void TForm2::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (!event->spontaneous()) return;
-  FormMouseUp();
+  const bool pressedOnSurface = std::exchange(pressedOnSurface_, false);
+  const bool releasedOnSurface = event->button() != Qt::LeftButton && OverBareSurface(event);
+  if (pressedOnSurface || releasedOnSurface) FormMouseUp();
 }
 
 }  // namespace zumbrelo

@@ -50,6 +50,7 @@ class TRadioGroup : public TGroupBox {
 
  private:
   void ArrangeItems();
+  void UpdateTabStops();
 
   QButtonGroup* group_;
   QList<QRadioButton*> items_;
@@ -137,9 +138,12 @@ class TForm2 : public QDialog {
   void SetStartTabStops(bool value);
   void RecoverAfterDateMessage();
   void SetCoverHeight(int height);
+  bool OverBareSurface(const QMouseEvent* event) const;
 
   DialogFields ReadFields() const;
   void WriteStartTime(const DialogFields& fields);
+
+  bool pressedOnSurface_ = false;  // the last press went to the dialog's bare surface
 };
 
 extern TForm2* Form2;

@@ -49,6 +49,12 @@ class ClipboardReport(h.E2ETestCase):
         return h.wait_for(lambda: self.session.clipboard() == expected,
                           what="the report on the clipboard (now %r)" % self.session.clipboard())
 
+    def wait_report_briefly(self, expected):
+        try:
+            return h.wait_for(lambda: self.session.clipboard() == expected, timeout=1.0)
+        except AssertionError:
+            return False
+
     def test_report_by_keyboard_and_by_click(self):
         cases = [
             # (Default, CopyToBBS, pressed by, expected lines)
@@ -64,8 +70,13 @@ class ClipboardReport(h.E2ETestCase):
                 h.wait_for(lambda: self.session.clipboard() == "before",
                            what="xclip to own the clipboard")
                 prog, wid = self.start_counter(Default=default, CopyToBBS=bbs)
-                self.press_clip(prog, wid, how)
-                self.wait_report(report(lines))
+                # A press before the first refresh (100 ms after the start) copies a counter
+                # that still shows zeros, as it would for a user: press again until the report
+                # of the refreshed counter arrives.
+                expected = report(lines)
+                h.wait_for(lambda: self.press_clip(prog, wid, how)
+                           or self.wait_report_briefly(expected),
+                           what="the report on the clipboard (now %r)" % self.session.clipboard())
                 # ExitProgram off: the window stays and the program goes on.
                 self.assertTrue(prog.running())
                 self.assertTrue(self.is_viewable(wid))

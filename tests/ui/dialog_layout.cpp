@@ -270,5 +270,36 @@ TEST_F(LayoutTest, TabOrderFollowsTheDesignAndSkipsTheCoveredFields) {
   EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTitle);
 }
 
+TEST_F(LayoutTest, TabEntersEachRadioGroupAtItsCheckedItemOnly) {
+  TForm2* d = Open();
+  d->ChkBoxShowTaskBarVis->setChecked(true);
+  for (const int def : {0, 1}) {
+    for (const int clip : {1, 0}) {
+      SCOPED_TRACE(std::to_string(def) + std::to_string(clip));
+      d->RadioGroupDefButton->SetItemIndex(def);
+      d->RadioGroupClipBtnCapt->SetItemIndex(clip);
+      d->ChkBoxShowTaskBarTime->setFocus();
+      Key(Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupDefButton->Item(def));
+      Key(Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupClipBtnCapt->Item(clip));
+      Key(Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), d->CbClip2ch);
+      Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupDefButton->Item(def));
+    }
+  }
+  // A click on the other item moves the group's tab stop with the check.
+  QRadioButton* first = d->RadioGroupDefButton->Item(0);
+  QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(6, first->height() / 2));
+  ASSERT_EQ(d->RadioGroupDefButton->ItemIndex(), 0);
+  d->ChkBoxShowTaskBarTime->setFocus();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupDefButton->Item(0));
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupClipBtnCapt->Item(0));
+}
+
 }  // namespace
 }  // namespace zumbrelo::dialogtest

@@ -1,5 +1,7 @@
 // Auto-hide: which controls start it, the watched rectangle and the way back.
 
+#include <vector>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -155,12 +157,37 @@ TEST_F(MainWindowAutoHide, TheWindowStaysAwayWhileTheCursorIsWithinItsPlaceEdges
   }
 }
 
+// Records, at each Show event of the window, whether it is shown without activation.
+class ShowWatcher : public QObject {
+ public:
+  std::vector<bool> withoutActivating;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      withoutActivating.push_back(
+          static_cast<QWidget*>(watched)->testAttribute(Qt::WA_ShowWithoutActivating));
+    return false;
+  }
+};
+
 TEST_F(MainWindowAutoHide, TheWindowComesBackWithoutTakingTheFocusAwayFirst) {
   TForm1& form = CreateShown();
+  QWidget other;
+  other.setGeometry(700, 500, 100, 50);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ShowWatcher watcher;
+  form.installEventFilter(&watcher);
   MoveOver(form.Label1, {5, 5});
   ASSERT_TRUE(form.AutoHideActive());
   ComeBack();
+  form.removeEventFilter(&watcher);
+  // Shown without activation, then brought to the foreground.
+  EXPECT_EQ(watcher.withoutActivating, std::vector<bool>{true});
   EXPECT_FALSE(form.testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
   // Back at its place, ticking on.
   EXPECT_EQ(form.pos(), QPoint(200, 100));
   EXPECT_TRUE(form.Timer1->isActive());

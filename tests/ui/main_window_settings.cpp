@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 
 #include "main_window_fixture.h"
 #include "settings/CaptionList.h"
@@ -59,6 +60,19 @@ TEST_F(MainWindowSettings, CaptionsGoToTitleCaptionAndLabels) {
   // A caption longer than the designed label widens it rather than being cut.
   EXPECT_GE(form.LblLongerLife->width(),
             form.LblLongerLife->fontMetrics().horizontalAdvance(form.LabelCaption(4)));
+}
+
+TEST_F(MainWindowSettings, ATitleWithQtsModifiedMarkShowsItLiterally) {
+  for (const char* title : {"a[*]b", "[*][*]", "[*"}) {
+    SCOPED_TRACE(title);
+    TForm1& form = Create(IniText().Set(
+        "LabelCaptions", std::string("\"") + title + "\",\"x\",\"y\",\"z\",\"w\""));
+    Show();
+    EXPECT_EQ(form.Caption(), QString::fromUtf8(title));
+    EXPECT_EQ(ApplicationTitle(), QString::fromUtf8(title));
+    // What the window system gets.
+    EXPECT_EQ(form.windowHandle()->title(), QString::fromUtf8(title));
+  }
 }
 
 TEST_F(MainWindowSettings, AWrongNumberOfCaptionsIsReportedAndNothingIsApplied) {
@@ -145,13 +159,23 @@ TEST_F(MainWindowSettings, WindowStylesFollowTheSettingsAndComeBackShownAtTheSam
       {true, false, true}, {true, true, false}, {false, true, true},
       {false, false, false}, {false, false, true},
   };
+  bool onTop = false, small = false;
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.onTop) + std::to_string(s.small) + std::to_string(s.taskBar));
     Settings.StayOnTop = s.onTop;
     Settings.TitleBarSmall = s.small;
     Settings.TaskBarVisualize = s.taskBar;
     Settings.DefaultButton = "Clip";
+    form.BtnGoConf->setFocus();
     form.ApplySettings();
+    // A style change re-creates the window and FormShow focuses the default button again; the
+    // task-bar state alone leaves the focus where it was.
+    const bool restyled = s.onTop != onTop || s.small != small;
+    onTop = s.onTop;
+    small = s.small;
+    EXPECT_EQ(form.focusWidget(), restyled ? form.BtnClip : form.BtnGoConf);
+    EXPECT_TRUE(form.BtnClip->isDefault());
+    EXPECT_FALSE(form.BtnGoConf->isDefault());
     EXPECT_EQ(form.StayOnTop(), s.onTop);
     EXPECT_EQ(form.TitleBarSmall(), s.small);
     EXPECT_EQ(form.TaskBarVisible(), s.taskBar);
