@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "settings/CaptionList.h"
+#include "fuzz/Check.h"
 
 using namespace zumbrelo;
 
 namespace {
-
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (0)
 
 bool Blank(char c) { return c >= 1 && c <= 32; }
 

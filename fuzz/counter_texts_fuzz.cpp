@@ -15,18 +15,11 @@
 #include "counter/Report.h"
 #include "counter/TaskBar.h"
 #include "counter/Tick.h"
+#include "fuzz/Check.h"
 
 using namespace zumbrelo;
 
 namespace {
-
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (0)
 
 bool IsDec(char c) { return c >= '0' && c <= '9'; }
 

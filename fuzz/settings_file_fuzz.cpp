@@ -19,18 +19,11 @@
 #include "settings/SettingsFile.h"
 #include "settings/Texts.h"
 #include "settings/ValueSyntax.h"
+#include "fuzz/Check.h"
 
 using namespace zumbrelo;
 
 namespace {
-
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (0)
 
 struct Key {
   const char* section;

@@ -13,18 +13,11 @@
 #include <string_view>
 
 #include "settings/ValueSyntax.h"
+#include "fuzz/Check.h"
 
 using namespace zumbrelo;
 
 namespace {
-
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (0)
 
 bool AllOf(std::string_view s, bool (*pred)(char)) {
   for (char c : s)
