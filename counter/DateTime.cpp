@@ -53,7 +53,10 @@ void SetTimeOfDay(TPastTime& r, std::int64_t msOfDay) {
 int DaysOfMonthBefore(int month, int year) {
   switch (month) {
     case 3: return IsLeapYear(year) ? 29 : 28;
-    case 5: case 7: case 10: case 12: return 30;
+    case 5:
+    case 7:
+    case 10:
+    case 12: return 30;
     default: return 31;
   }
 }
@@ -164,8 +167,7 @@ std::optional<TDateTime> EncodeDate(int year, int month, int day) {
 }
 
 std::optional<TDateTime> EncodeTime(int hour, int min, int sec, int msec) {
-  if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 ||
-      msec > 999)
+  if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 || msec > 999)
     return std::nullopt;
   const std::int64_t ms = ((hour * 60LL + min) * 60 + sec) * 1000 + msec;
   return static_cast<TDateTime>(static_cast<long double>(ms) / kMsPerDayL);

@@ -7,7 +7,9 @@ namespace zumbrelo {
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Characters of a CP932 text; a lead byte at the very end counts alone.
 std::size_t CharacterCount(const std::string& s) {
@@ -39,8 +41,8 @@ std::string ClipboardReport(const TickState& state, const std::string& lifeD,
             padded(IntToStr(past.Min), 2) + Sjis(Txt::Minutes) + crlf;
   report += Sjis(Txt::ReportCigs) + padded(IntegerPartText(state.FreeCigs), 9) +
             Sjis(Txt::CigUnit) + crlf;
-  report += Sjis(Txt::ReportYens) + padded(IntegerPartText(state.FreeYens), 11) + Sjis(Txt::Yen) +
-            crlf;
+  report +=
+      Sjis(Txt::ReportYens) + padded(IntegerPartText(state.FreeYens), 11) + Sjis(Txt::Yen) + crlf;
   report += Sjis(Txt::ReportLife) + padded(lifeD, 3) + Sjis(Txt::Day) + padded(lifeH, 2) +
             Sjis(Txt::Hours) + padded(lifeN, 2) + Sjis(Txt::Minutes) + crlf;
 

@@ -22,8 +22,7 @@ DialogOutcome Failure(DialogOutcome::Kind kind, std::string message, const TSett
 
 // The conversion error, with the whole text unchanged; the default error display adds the period.
 DialogOutcome NotInteger(const std::string& text, const TSettings& current) {
-  return Failure(DialogOutcome::ConversionError, "'" + text + "'" + Sjis(Txt::NotInteger),
-                 current);
+  return Failure(DialogOutcome::ConversionError, "'" + text + "'" + Sjis(Txt::NotInteger), current);
 }
 
 }  // namespace
@@ -60,8 +59,8 @@ DialogFields SettingsToDialog(const TSettings& settings, const CaptionTexts& sho
 DialogOutcome DialogToSettings(const DialogFields& fields, const TSettings& current) {
   // Every field is converted and checked first; the record is built only when all pass.
   std::uint16_t date[5] = {};  // year, month, day, hour, minute: low 16 bits of each integer
-  const std::string* const dateTexts[5] = {&fields.Year, &fields.Month, &fields.Day,
-                                           &fields.Hour, &fields.Minute};
+  const std::string* const dateTexts[5] = {&fields.Year, &fields.Month, &fields.Day, &fields.Hour,
+                                           &fields.Minute};
   for (int i = 0; i < 5; ++i) {
     const std::optional<std::int32_t> v = ParseInteger(*dateTexts[i]);
     if (!v) return NotInteger(*dateTexts[i], current);
@@ -100,8 +99,10 @@ DialogOutcome DialogToSettings(const DialogFields& fields, const TSettings& curr
   s.TitleBarSmall = fields.SmallTitle;
   s.TaskBarVisualize = fields.TaskBarVis;
   s.TaskBarShowTime = fields.TaskBarTime;
-  if (fields.DefButtonIndex == 0) s.DefaultButton = "Conf";
-  else if (fields.DefButtonIndex == 1) s.DefaultButton = "Clip";
+  if (fields.DefButtonIndex == 0)
+    s.DefaultButton = "Conf";
+  else if (fields.DefButtonIndex == 1)
+    s.DefaultButton = "Clip";
   s.ClipCapt = fields.ClipCaptIndex;
   s.CopyToBBS = fields.Clip2ch;
   s.ExitProgram = fields.CopyAndExit;

@@ -32,9 +32,9 @@ void ShowStartTime(TDateTime value, DialogFields& fields);
 // failure stores nothing.
 struct DialogOutcome {
   enum Kind {
-    Stored,           // settings holds the new record
-    DateMessage,      // leap-day or invalid-date message (MsgBox 'e'), then the recovery
-    ConversionError   // "'…' は整数ではありません" for the default error display
+    Stored,          // settings holds the new record
+    DateMessage,     // leap-day or invalid-date message (MsgBox 'e'), then the recovery
+    ConversionError  // "'…' は整数ではありません" for the default error display
   } kind = Stored;
   std::string message;  // CP932
   TSettings settings;

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 // A failed property ends the run as a crash, which libFuzzer records with its input.
-#define CHECK(cond)                                                          \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
+#define CHECK(cond)                                                           \
+  do {                                                                        \
+    if (!(cond)) {                                                            \
       std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::abort();                                                          \
-    }                                                                        \
+      std::abort();                                                           \
+    }                                                                         \
   } while (0)

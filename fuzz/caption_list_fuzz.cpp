@@ -8,14 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/CaptionList.h"
 #include "fuzz/Check.h"
+#include "settings/CaptionList.h"
 
 using namespace zumbrelo;
 
 namespace {
 
-bool Blank(char c) { return c >= 1 && c <= 32; }
+bool Blank(char c) {
+  return c >= 1 && c <= 32;
+}
 
 std::vector<std::string> ModelDecode(std::string_view v) {
   v = v.substr(0, v.find('\0'));  // a NUL ends the value

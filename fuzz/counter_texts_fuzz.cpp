@@ -21,7 +21,9 @@ using namespace zumbrelo;
 
 namespace {
 
-bool IsDec(char c) { return c >= '0' && c <= '9'; }
+bool IsDec(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool IsDecimalText(std::string_view s) {
   if (!s.empty() && s[0] == '-') s.remove_prefix(1);
@@ -80,11 +82,15 @@ std::string ModelFixed(double v, int d, char sep) {
 }
 
 constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-int DaysIn(int y, int m) { return kMonthDays[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0); }
+int DaysIn(int y, int m) {
+  return kMonthDays[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0);
+}
 
 // Within years 1 to 9999 the split names a real date and time whose millisecond count lies
 // within half a millisecond of x days.
-bool InCalendar(double x) { return std::isfinite(x) && x > -693593.0 && x < 2958465.0; }
+bool InCalendar(double x) {
+  return std::isfinite(x) && x > -693593.0 && x < 2958465.0;
+}
 
 void CheckSplit(double x) {
   TPastTime t = SplitDateTime(x);
@@ -155,8 +161,7 @@ void CheckTick(const TSettings& settings, double now, char sep) {
   CHECK(texts->PastS == std::to_string(state.Past.Sec));
   std::string cigs = FormatFixed(state.FreeCigs, 4, sep);
   std::size_t spaces = texts->FreeCigs.find_first_not_of(' ');
-  CHECK(spaces != std::string::npos && spaces <= 24 &&
-        texts->FreeCigs.substr(spaces) == cigs);
+  CHECK(spaces != std::string::npos && spaces <= 24 && texts->FreeCigs.substr(spaces) == cigs);
   CHECK(texts->FreeYens == FormatFixed(state.FreeYens, 3, sep));
   CHECK(IsDecimalText(texts->LifeD) && IsDecimalText(texts->LifeH));
   CHECK(IsDecimalText(texts->LifeN) && IsDecimalText(texts->LifeS));
@@ -168,8 +173,8 @@ void CheckTick(const TSettings& settings, double now, char sep) {
   auto title = TaskBarTitle(true, state.Past);
   CHECK(title.has_value() == (state.Past.Sec == 0));
   BarState oneDay{0, 288, false}, threeDays{0, 864, false};
-  BarsChange bars = ProgressBarsChange(state.NowTime, settings.StartTime, state.Past, oneDay,
-                                       threeDays);
+  BarsChange bars =
+      ProgressBarsChange(state.NowTime, settings.StartTime, state.Past, oneDay, threeDays);
   // Positions stay within the bars, also for a start within half a millisecond before midnight,
   // whose breakdown disagrees with the whole days (regressions/fuzz_counter_texts/).
   if (bars.OneDay.Position) CHECK(*bars.OneDay.Position >= 0 && *bars.OneDay.Position <= 288);
@@ -206,8 +211,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (double v : {start, now}) {
     for (int d : {3, 4}) {
       std::string text = FormatFixed(v, d, sep);
-      if (std::isfinite(v)) CHECK(text == ModelFixed(v, d, sep));
-      else CHECK(!text.empty() && text.size() < 8);
+      if (std::isfinite(v))
+        CHECK(text == ModelFixed(v, d, sep));
+      else
+        CHECK(!text.empty() && text.size() < 8);
     }
     CheckSplit(v);
   }

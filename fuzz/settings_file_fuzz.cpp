@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/Check.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
 #include "settings/Texts.h"
 #include "settings/ValueSyntax.h"
-#include "fuzz/Check.h"
 
 using namespace zumbrelo;
 
@@ -31,6 +31,7 @@ struct Key {
 };
 
 // Every key the program reads or writes, in the order of the save.
+// clang-format off
 constexpr Key kKeys[] = {
     {"MainWindow", "X"},          {"MainWindow", "Y"},
     {"MainWindow", "W"},          {"MainWindow", "H"},
@@ -43,6 +44,7 @@ constexpr Key kKeys[] = {
     {"Buttons", "ClipWidth"},     {"ClipBoard", "CopyToBBS"},
     {"ClipBoard", "ExitProgram"},
 };
+// clang-format on
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

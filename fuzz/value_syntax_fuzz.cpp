@@ -1,7 +1,7 @@
 // The value readers against slow models written from the value rules with std::from_chars,
 // and the Start writer read back by its reader.
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "settings/ValueSyntax.h"
 #include "fuzz/Check.h"
+#include "settings/ValueSyntax.h"
 
 using namespace zumbrelo;
 
@@ -24,8 +24,12 @@ bool AllOf(std::string_view s, bool (*pred)(char)) {
     if (!pred(c)) return false;
   return true;
 }
-bool IsDec(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDec(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsDec(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsHex(char c) {
+  return IsDec(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Leading spaces; a signed decimal in the 32-bit range, or an unsigned hex pattern of 32 bits
 // after "$", "x", "X", "0x" or "0X"; nothing after the last digit.

@@ -68,9 +68,9 @@ std::vector<std::string> DecodeCaptions(std::string_view value) {
 }
 
 const std::string& DefaultLabelCaptions() {
-  static const std::string value = EncodeCaptions(
-      {Sjis(Txt::CaptionTitle), Sjis(Txt::CaptionTime), Sjis(Txt::CaptionCigs),
-       Sjis(Txt::CaptionYens), Sjis(Txt::CaptionLife)});
+  static const std::string value =
+      EncodeCaptions({Sjis(Txt::CaptionTitle), Sjis(Txt::CaptionTime), Sjis(Txt::CaptionCigs),
+                      Sjis(Txt::CaptionYens), Sjis(Txt::CaptionLife)});
   return value;
 }
 

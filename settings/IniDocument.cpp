@@ -3,7 +3,9 @@
 namespace zumbrelo {
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool IsLeadByte(char c) {
   unsigned char u = static_cast<unsigned char>(c);

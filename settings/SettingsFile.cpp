@@ -141,9 +141,13 @@ int SaveSteps::Write(int fd, const char* data, std::size_t size, std::size_t& wr
   }
 }
 
-int SaveSteps::Sync(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+int SaveSteps::Sync(int fd) {
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
 
-int SaveSteps::Close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+int SaveSteps::Close(int fd) {
+  return ::close(fd) == 0 ? 0 : errno;
+}
 
 int SaveSteps::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -167,6 +171,7 @@ std::string SettingsPath() {
 
 const std::string& DefaultSettingsText() {
   static const std::string text = [] {
+    // clang-format off
     const std::string lines[] = {
         "[Version]", "Exe=104", "",
         "[MainWindow]", "X=200", "Y=100", "W=346", "H=110", "",
@@ -176,6 +181,7 @@ const std::string& DefaultSettingsText() {
         "[Buttons]", "Default=Conf", "ClipCapt=0", "ClipWidth=-1", "",
         "[ClipBoard]", "CopyToBBS=1", "ExitProgram=0", "",
     };
+    // clang-format on
     std::string out;
     for (const std::string& line : lines) out += line + "\r\n";
     return out;

@@ -10,6 +10,7 @@ namespace zumbrelo {
 namespace {
 
 // UTF-8 here; every text is used as CP932.
+// clang-format off
 constexpr const char* kUtf8[] = {
     "禁煙時間 ",
     "年",
@@ -44,6 +45,7 @@ constexpr const char* kUtf8[] = {
     "入力された年月日のいずれかが正しくありません。",
     " は整数ではありません",
 };
+// clang-format on
 // One text for every name of Txt, no more and no fewer.
 static_assert(std::size(kUtf8) == static_cast<std::size_t>(Txt::Count_));
 

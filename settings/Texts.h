@@ -6,6 +6,7 @@ namespace zumbrelo {
 
 // The program's own Japanese texts, as CP932 bytes. Written once in Texts.cpp (UTF-8 source)
 // and converted on first use.
+// clang-format off
 enum class Txt {
   // Clipboard report pieces.
   ReportTime,        // "禁煙時間 "
@@ -48,6 +49,7 @@ enum class Txt {
   NotInteger,        // " は整数ではありません" (follows the quoted text)
   Count_
 };
+// clang-format on
 
 const std::string& Sjis(Txt id);
 

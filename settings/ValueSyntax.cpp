@@ -9,7 +9,9 @@
 namespace zumbrelo {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -167,12 +169,12 @@ std::string FormatStart(double value, char decimalSeparator) {
   // "d.dddddddddddddde±x": 15 significant digits, correctly rounded. Next to the largest double
   // those round beyond the double range and would never read back; 17 digits always do.
   char buffer[64];
-  char* end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                            std::chars_format::scientific, 14).ptr;
+  char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
   double back = 0.0;
   if (std::from_chars(buffer, end, back).ec == std::errc::result_out_of_range)
-    end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16)
-              .ptr;
+    end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16).ptr;
   std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
   bool negative = false;
   if (!sci.empty() && sci[0] == '-') {
@@ -215,6 +217,8 @@ std::string FormatStart(double value, char decimalSeparator) {
   return out;
 }
 
-std::string FormatInteger(std::int64_t value) { return std::to_string(value); }
+std::string FormatInteger(std::int64_t value) {
+  return std::to_string(value);
+}
 
 }  // namespace zumbrelo

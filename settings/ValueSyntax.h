@@ -30,6 +30,8 @@ StartValue ParseStart(std::string_view text, char decimalSeparator);
 std::string FormatStart(double value, char decimalSeparator);
 
 std::string FormatInteger(std::int64_t value);  // plain decimal, "-" when negative
-inline std::string FormatBoolean(bool value) { return value ? "1" : "0"; }
+inline std::string FormatBoolean(bool value) {
+  return value ? "1" : "0";
+}
 
 }  // namespace zumbrelo

@@ -15,27 +15,31 @@
 #include <thread>
 #include <vector>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include "settings/Cp932.h"
 #include "settings/SettingsFile.h"
 
 namespace zumbrelo {
 
-QString FromSjis(const std::string& cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
+QString FromSjis(const std::string& cp932) {
+  return QString::fromStdString(Cp932ToUtf8(cp932));
+}
 
-std::string ToSjis(const QString& text) { return Utf8ToCp932(text.toStdString()); }
+std::string ToSjis(const QString& text) {
+  return Utf8ToCp932(text.toStdString());
+}
 
 namespace {
 
@@ -58,7 +62,9 @@ void SetUtf8Property(QWidget* window, const char* name, const QString& text);
 
 }  // namespace
 
-void SetMsgBoxHook(MsgBoxHook hook) { Hook() = std::move(hook); }
+void SetMsgBoxHook(MsgBoxHook hook) {
+  Hook() = std::move(hook);
+}
 
 void MsgBox(const QString& text, char kind, const QString& caption) {
   if (Hook()) {
@@ -103,7 +109,9 @@ bool Guarded(const std::function<void()>& body) {
   return false;
 }
 
-QString ApplicationTitle() { return TitleText(); }
+QString ApplicationTitle() {
+  return TitleText();
+}
 
 void SetApplicationTitle(const QString& title) {
   TitleText() = title;
@@ -179,9 +187,8 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   static std::map<std::string, xcb_atom_t, std::less<>> cache;
   if (const auto found = cache.find(std::string_view(name)); found != cache.end())
     return found->second;
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name),
-                            nullptr);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
   if (!reply) return XCB_ATOM_NONE;
   xcb_atom_t atom = reply->atom;
   free(reply);
@@ -226,14 +233,16 @@ void SetUtf8Property(QWidget* window, const char* name, const QString& text) {
   if (!c || !handle || !handle->handle()) return;
   const QByteArray utf8 = text.toUtf8();
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(handle->winId()),
-                      Atom(c, name), Atom(c, "UTF8_STRING"), 8,
-                      static_cast<uint32_t>(utf8.size()), utf8.constData());
+                      Atom(c, name), Atom(c, "UTF8_STRING"), 8, static_cast<uint32_t>(utf8.size()),
+                      utf8.constData());
   xcb_flush(c);
 }
 
 }  // namespace
 
-bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool IsX11() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 void SetSkipTaskbar(QWidget* window, bool skip) {
   xcb_connection_t* c = Connection();

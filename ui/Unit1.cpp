@@ -14,12 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProgressBar>
+#include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
 #include <QWindow>
@@ -61,10 +61,9 @@ class SegmentedBarStyle : public QProxyStyle {
     }
     constexpr int kBlock = 5, kGap = 2;
     const QRect r = option->rect.adjusted(2, 2, -2, -2);
-    const qint64 done = std::clamp<qint64>(bar->progress - bar->minimum, 0,
-                                           qint64(bar->maximum) - bar->minimum);
-    const int filled =
-        static_cast<int>(r.width() * done / (qint64(bar->maximum) - bar->minimum));
+    const qint64 done =
+        std::clamp<qint64>(bar->progress - bar->minimum, 0, qint64(bar->maximum) - bar->minimum);
+    const int filled = static_cast<int>(r.width() * done / (qint64(bar->maximum) - bar->minimum));
     const QBrush brush = option->palette.brush(QPalette::Highlight);
     for (int x = 0; x < filled; x += kBlock + kGap)
       painter->fillRect(QRect(r.x() + x, r.y(), std::min(kBlock, filled - x), r.height()), brush);
@@ -133,8 +132,8 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int 
   return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t,
-                        int w, int h) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                        int h) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QLatin1String(name));
   button->setFocusPolicy(Qt::StrongFocus);
@@ -165,16 +164,17 @@ void SetText(QLineEdit* edit, const std::string& text) {
 
 class TForm1::Messages : public IMessages {
  public:
-  void MsgBox(const std::string& text, char kind) override { zumbrelo::MsgBox(FromSjis(text), kind); }
+  void MsgBox(const std::string& text, char kind) override {
+    zumbrelo::MsgBox(FromSjis(text), kind);
+  }
 };
 
 TForm1::TForm1(QWidget* parent) : TForm1(SettingsPath(), &CurrentLocalDateTime, parent) {}
 
 TForm1::TForm1(std::string settingsPath, Clock clock, QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                  Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       messages_(std::make_unique<Messages>()),
       clock_(std::move(clock)),
       cursor_([] { return QCursor::pos(); }),
@@ -232,8 +232,7 @@ void TForm1::BuildLayout() {
   EdtPastS = MakeEdit(Panel1, "EdtPastS", QStringLiteral("0"), 272, 0, 19, 18);
 
   Panel2 = MakePanel(this, "Panel2", 1, 22, 204, 40);
-  LblFreeCigs =
-      MakeLabel(Panel2, "LblFreeCigs", QStringLiteral("吸わなかった煙草"), 0, 4, 92, 12);
+  LblFreeCigs = MakeLabel(Panel2, "LblFreeCigs", QStringLiteral("吸わなかった煙草"), 0, 4, 92, 12);
   Label7 = MakeLabel(Panel2, "Label7", QStringLiteral("本"), 188, 4, 12, 12);
   LblFreeYens = MakeLabel(Panel2, "LblFreeYens", QStringLiteral("浮いたタバコ代"), 0, 24, 77, 12);
   Label8 = MakeLabel(Panel2, "Label8", QStringLiteral("円"), 188, 24, 12, 12);
@@ -268,10 +267,10 @@ void TForm1::BuildLayout() {
   // Only these controls start the auto-hide; none of them passes its mouse events on, so a
   // control that is not routed never reaches a routed parent either.
   const QList<QWidget*> routed = {
-      Panel2,  LblByeTimes, Label1,   Label2,   Label3,      Label4,      Label5,
-      EdtPastY, EdtPastM,   EdtPastD, EdtPastH, EdtPastN,    LblFreeCigs, LblFreeYens,
-      LblLongerLife, Label9, Label10, Label11,  Label12,     EdtLifeD,    EdtLifeH,
-      EdtLifeN, EdtLifeS,   EdtLifeL, Progress1D, Progress3Ds};
+      Panel2,        LblByeTimes, Label1,   Label2,     Label3,     Label4,      Label5,
+      EdtPastY,      EdtPastM,    EdtPastD, EdtPastH,   EdtPastN,   LblFreeCigs, LblFreeYens,
+      LblLongerLife, Label9,      Label10,  Label11,    Label12,    EdtLifeD,    EdtLifeH,
+      EdtLifeN,      EdtLifeS,    EdtLifeL, Progress1D, Progress3Ds};
   for (QWidget* child : findChildren<QWidget*>()) {
     child->setAttribute(Qt::WA_NoMousePropagation, true);
     if (!qobject_cast<QPushButton*>(child) && !qobject_cast<QLineEdit*>(child))
@@ -300,13 +299,17 @@ void TForm1::LoadSettings() {
   SetOuterBounds(bounds);
 }
 
-void TForm1::SaveSettings() { file_->Save(Settings, OuterBounds()); }
+void TForm1::SaveSettings() {
+  file_->Save(Settings, OuterBounds());
+}
 
 QPushButton* TForm1::DefaultButtonBySettings() const {
   return Settings.DefaultButton == "Clip" ? BtnClip : BtnGoConf;
 }
 
-void TForm1::FormShow() { DefaultButtonBySettings()->setFocus(Qt::OtherFocusReason); }
+void TForm1::FormShow() {
+  DefaultButtonBySettings()->setFocus(Qt::OtherFocusReason);
+}
 
 void TForm1::ShowForm() {
   // The native window exists (made anew after a style change, see DropNativeWindow), so its
@@ -454,9 +457,13 @@ void TForm1::ApplySettings() {
   SetTaskBarVisible(Settings.TaskBarVisualize);
 }
 
-bool TForm1::StayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool TForm1::StayOnTop() const {
+  return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
-bool TForm1::TitleBarSmall() const { return testAttribute(Qt::WA_X11NetWmWindowTypeUtility); }
+bool TForm1::TitleBarSmall() const {
+  return testAttribute(Qt::WA_X11NetWmWindowTypeUtility);
+}
 
 void TForm1::SetStyles(bool stayOnTop, bool titleBarSmall) {
   if (stayOnTop == StayOnTop() && titleBarSmall == TitleBarSmall()) return;
@@ -500,9 +507,13 @@ QString TForm1::LabelCaption(int index) const {
   }
 }
 
-QString TForm1::ClipButtonCaption() const { return BtnClip->text(); }
+QString TForm1::ClipButtonCaption() const {
+  return BtnClip->text();
+}
 
-void TForm1::SettingsConfirmed() { file_->Confirmed(); }
+void TForm1::SettingsConfirmed() {
+  file_->Confirmed();
+}
 
 // --- Handlers ---
 
@@ -535,7 +546,9 @@ void TForm1::Timer1Timer() {
   });
 }
 
-bool TForm1::IsSmooth(const QProgressBar* bar) { return bar->property("smooth").toBool(); }
+bool TForm1::IsSmooth(const QProgressBar* bar) {
+  return bar->property("smooth").toBool();
+}
 
 void TForm1::ApplyBar(QProgressBar* bar, const BarChange& change) {
   if (change.Position && bar->value() != *change.Position) bar->setValue(*change.Position);
@@ -570,8 +583,7 @@ void TForm1::BtnGoConfClick() {
     };
     Form2 = new TForm2(this);
     DialogScope scope{this};
-    if (Settings.StayOnTop && !Settings.TaskBarVisualize)
-      SetStyles(false, TitleBarSmall());
+    if (Settings.StayOnTop && !Settings.TaskBarVisualize) SetStyles(false, TitleBarSmall());
     Form2->exec();
   });
 }

@@ -13,8 +13,8 @@
 #include "counter/AutoHide.h"
 #include "counter/TaskBar.h"
 #include "counter/Tick.h"
-#include "settings/SettingsFile.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 class QLabel;
 class QLineEdit;
@@ -133,14 +133,14 @@ class TForm1 : public QWidget {
   QString caption_;
   char decimalSeparator_ = '.';
   bool taskBarVisible_ = true;
-  QMargins margins_;          // the frame the window manager gives the window
+  QMargins margins_;                    // the frame the window manager gives the window
   std::optional<WindowBounds> wanted_;  // outer bounds to reach once the frame is known
   bool wantedClientSize_ = false;       // W and H of wanted_ are the client area (as designed)
   bool placing_ = false;
-  bool shownOnce_ = false;    // the frame extents were asked for before the first map
+  bool shownOnce_ = false;  // the frame extents were asked for before the first map
   QTimer* frameTimer_ = nullptr;
   int frameChecks_ = 0;
-  QSet<QObject*> routed_;     // controls whose mouse moves start the auto-hide
+  QSet<QObject*> routed_;  // controls whose mouse moves start the auto-hide
   QTimer* hideTimer_ = nullptr;
   bool autoHideActive_ = false;
   WatchedRect watched_;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include <qdrawutil.h>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <qdrawutil.h>
 
 #include "counter/Clock.h"
 #include "settings/Texts.h"
@@ -46,8 +46,8 @@ QString MnemonicToRichText(const QString& caption) {
       if (caption[i] == u'&') {
         html += QStringLiteral("&amp;");
       } else {
-        html += QStringLiteral("<u>") + QString(caption[i]).toHtmlEscaped() +
-                QStringLiteral("</u>");
+        html +=
+            QStringLiteral("<u>") + QString(caption[i]).toHtmlEscaped() + QStringLiteral("</u>");
       }
     } else {
       html += QString(caption[i]).toHtmlEscaped();
@@ -56,9 +56,13 @@ QString MnemonicToRichText(const QString& caption) {
   return html;
 }
 
-bool IsTabStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+bool IsTabStop(const QWidget* w) {
+  return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
 
-void SetTabStop(QWidget* w, bool on) { w->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); }
+void SetTabStop(QWidget* w, bool on) {
+  w->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
 
 QLabel* MakeLabel(QWidget* parent, int x, int y, int w, int h, const QString& text) {
   auto* label = new QLabel(text, parent);
@@ -115,8 +119,8 @@ void TGroupBox::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(font());
   const QRect caption(8, 0, metrics.horizontalAdvance(title()), metrics.height());
   painter.fillRect(caption, palette().brush(QPalette::Window));
-  style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(),
-                        isEnabled(), title(), QPalette::WindowText);
+  style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                        title(), QPalette::WindowText);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,7 +147,9 @@ void TRadioGroup::UpdateTabStops() {
     items_[i]->setFocusPolicy(i == checked ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+  return group_->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
   if (index >= 0 && index < Count()) {
@@ -196,7 +202,9 @@ void TCoverPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 // A double click counts as a press, like the second press of two clicks.
-void TCoverPanel::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void TCoverPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+}
 
 void TCoverPanel::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
@@ -295,29 +303,30 @@ void TForm2::CreateControls() {
   EdShowAgain = MakeEdit(GroupHide, 36, 22, 29, 20, true);
   EdShowAgain->setEnabled(false);
 
-  RadioGroupDefButton = new TRadioGroup(QStringLiteral("デフォルトのボタン"),
-                                        {QStringLiteral("「設定」"),
-                                         QStringLiteral("「クリップ」")},
-                                        this);
+  RadioGroupDefButton =
+      new TRadioGroup(QStringLiteral("デフォルトのボタン"),
+                      {QStringLiteral("「設定」"), QStringLiteral("「クリップ」")}, this);
   RadioGroupDefButton->setGeometry(24, 384, 133, 58);
   RadioGroupDefButton->SetItemIndex(0);
-  CbClip2ch = MakeCheckBox(this, 28, 460, 200, 17, QStringLiteral("クリップボードを HTML 対応にする"));
-  CbCopyAndExit = MakeCheckBox(this, 28, 484, 200, 17, QStringLiteral("コピーしたらプログラムを終了する"));
-  RadioGroupClipBtnCapt = new TRadioGroup(QStringLiteral("「クリップ」ボタンのテキスト"),
-                                          {QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"),
-                                           QStringLiteral("クリップ\u3000（全角）")},
-                                          this);
+  CbClip2ch =
+      MakeCheckBox(this, 28, 460, 200, 17, QStringLiteral("クリップボードを HTML 対応にする"));
+  CbCopyAndExit =
+      MakeCheckBox(this, 28, 484, 200, 17, QStringLiteral("コピーしたらプログラムを終了する"));
+  RadioGroupClipBtnCapt = new TRadioGroup(
+      QStringLiteral("「クリップ」ボタンのテキスト"),
+      {QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"), QStringLiteral("クリップ\u3000（全角）")},
+      this);
   RadioGroupClipBtnCapt->setGeometry(184, 384, 181, 58);
   RadioGroupClipBtnCapt->SetItemIndex(0);
-  ChkBoxOnTop = MakeCheckBox(this, 272, 288, 177, 17, QStringLiteral("ウィンドウを最前面に表示する"));
+  ChkBoxOnTop =
+      MakeCheckBox(this, 272, 288, 177, 17, QStringLiteral("ウィンドウを最前面に表示する"));
 
   PnlCover = new TCoverPanel(QStringLiteral("時刻設定 (&T)"), this);
   PnlCover->setMaximumHeight(kCoverMaxHeight);
   PnlCover->setGeometry(8, 8, 471, 90);
 
   ChkBoxSmallTitle = MakeCheckBox(this, 272, 310, 121, 17, QStringLiteral("小さなタイトルバー"));
-  ChkBoxShowTaskBarTime =
-      MakeCheckBox(this, 290, 352, 81, 17, QStringLiteral("時間を表示"));
+  ChkBoxShowTaskBarTime = MakeCheckBox(this, 290, 352, 81, 17, QStringLiteral("時間を表示"));
   ChkBoxShowTaskBarTime->setEnabled(false);
   ChkBoxShowTaskBarVis =
       MakeCheckBox(this, 272, 336, 133, 13, QStringLiteral("タスクバーを使用する"));
@@ -329,6 +338,7 @@ void TForm2::CreateControls() {
 }
 
 void TForm2::SetTabOrder() {
+  // clang-format off
   const QList<QWidget*> chain = {
       EdY, EdM, EdD, EdH, EdN, BtnNow, EdCigPerDay, EdYenPerBox,
       EdCaptTitle, EdCaptTime, EdCaptCig, EdCaptYen, EdCaptLife, BtSetMaratDef,
@@ -337,6 +347,7 @@ void TForm2::SetTabOrder() {
       RadioGroupDefButton->Item(0), RadioGroupDefButton->Item(1),
       RadioGroupClipBtnCapt->Item(0), RadioGroupClipBtnCapt->Item(1),
       CbClip2ch, CbCopyAndExit, ButtonDlgOK, ButtonDlgCancel};
+  // clang-format on
   for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
@@ -356,9 +367,8 @@ DialogFields TForm2::ReadFields() const {
   f.Minute = ToSjis(EdN->text());
   f.CigPerDay = ToSjis(EdCigPerDay->text());
   f.YenPerBox = ToSjis(EdYenPerBox->text());
-  f.Captions = {ToSjis(EdCaptTitle->text()), ToSjis(EdCaptTime->text()),
-                ToSjis(EdCaptCig->text()), ToSjis(EdCaptYen->text()),
-                ToSjis(EdCaptLife->text())};
+  f.Captions = {ToSjis(EdCaptTitle->text()), ToSjis(EdCaptTime->text()), ToSjis(EdCaptCig->text()),
+                ToSjis(EdCaptYen->text()), ToSjis(EdCaptLife->text())};
   f.Hide = ChkBoxHide->isChecked();
   f.ShowAgain = ToSjis(EdShowAgain->text());
   f.OnTop = ChkBoxOnTop->isChecked();
@@ -422,9 +432,7 @@ void TForm2::SettingsToDialog() {
 bool TForm2::DialogToSettings() {
   DialogOutcome outcome = zumbrelo::DialogToSettings(ReadFields(), Settings);
   switch (outcome.kind) {
-    case DialogOutcome::Stored:
-      Settings = std::move(outcome.settings);
-      return true;
+    case DialogOutcome::Stored: Settings = std::move(outcome.settings); return true;
     case DialogOutcome::DateMessage:
       MsgBox(FromSjis(outcome.message), 'e', QStringLiteral("Zumbrelo"));
       RecoverAfterDateMessage();
@@ -445,8 +453,8 @@ void TForm2::RecoverAfterDateMessage() {
 }
 
 void TForm2::SetStartTabStops(bool value) {
-  for (QWidget* w : std::initializer_list<QWidget*>{EdY, EdM, EdD, EdH, EdN, BtnNow,
-                                                    EdCigPerDay, EdYenPerBox})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{EdY, EdM, EdD, EdH, EdN, BtnNow, EdCigPerDay, EdYenPerBox})
     SetTabStop(w, value);
 }
 
@@ -546,7 +554,9 @@ void TForm2::ButtonDlgOKClick() {
   });
 }
 
-void TForm2::ButtonDlgCancelClick() { reject(); }
+void TForm2::ButtonDlgCancelClick() {
+  reject();
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -36,8 +36,8 @@ TEST(WatchedRect, OuterBoundsWithTheColumnAndRowBeyondInside) {
       {{-10, -10, 20, 20}, -11, 0, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.window.X << ',' << c.window.Y << " at " << c.x << ','
-                                    << c.y);
+    SCOPED_TRACE(testing::Message()
+                 << c.window.X << ',' << c.window.Y << " at " << c.x << ',' << c.y);
     EXPECT_EQ(WatchedRect::From(c.window).Contains(c.x, c.y), c.inside);
   }
 }

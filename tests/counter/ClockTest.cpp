@@ -22,8 +22,10 @@ class TimeZone {
     tzset();
   }
   ~TimeZone() {
-    if (had_) setenv("TZ", saved_.c_str(), 1);
-    else unsetenv("TZ");
+    if (had_)
+      setenv("TZ", saved_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -32,7 +34,9 @@ class TimeZone {
   bool had_ = false;
 };
 
-double UtcDays() { return static_cast<double>(std::time(nullptr)) / 86400.0 + 25569.0; }
+double UtcDays() {
+  return static_cast<double>(std::time(nullptr)) / 86400.0 + 25569.0;
+}
 
 TEST(CurrentLocalDateTime, IsTheLocalClockAsDaysSince1899) {
   const struct {
@@ -69,7 +73,8 @@ TEST(CurrentLocalDateTime, FollowsAFakedClock) {
   // 2005-03-01 18:00:00 UTC is 38412.75.
   const std::string command =
       "TZ=UTC ZUMBRELO_EXPECTED_NOW=38412.75 FAKETIME_DONT_FAKE_MONOTONIC=1 "
-      "faketime '2005-03-01 18:00:00' /proc/" + std::to_string(getpid()) +
+      "faketime '2005-03-01 18:00:00' /proc/" +
+      std::to_string(getpid()) +
       "/exe --gtest_filter=CurrentLocalDateTime.FollowsAFakedClockChild 2>&1";
   FILE* child = popen(command.c_str(), "r");
   ASSERT_NE(child, nullptr);

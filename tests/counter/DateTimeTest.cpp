@@ -132,8 +132,17 @@ TEST(DateTimeRange, AnyDoubleDecodesToADefinedDate) {
   EXPECT_EQ(SplitDateTime(-inf), Counts(1, 1, 1, 23, 59, 59, 999));
   EXPECT_EQ(SplitDateTime(-1e300), Counts(1, 1, 1, 23, 59, 59, 999));
 
-  const double values[] = {nan, inf, -inf, 1e300, -1e300, 0.0, -0.0, 38412.75, -700000.5,
-                           3e6, std::numeric_limits<double>::denorm_min()};
+  const double values[] = {nan,
+                           inf,
+                           -inf,
+                           1e300,
+                           -1e300,
+                           0.0,
+                           -0.0,
+                           38412.75,
+                           -700000.5,
+                           3e6,
+                           std::numeric_limits<double>::denorm_min()};
   for (double start : values) {
     for (double now : values) {
       const TPastTime p = CalcPastTime(start, now);
@@ -159,9 +168,9 @@ TEST(EncodeDate, AcceptsOnlyRealDatesOfYears1To9999) {
   EXPECT_EQ(EncodeDate(9999, 12, 31), 2958465.0);
   EXPECT_TRUE(EncodeDate(2004, 2, 29));
   EXPECT_TRUE(EncodeDate(2000, 2, 29));
-  const int bad[][3] = {{2005, 2, 29}, {1900, 2, 29}, {2005, 2, 30}, {2005, 4, 31}, {0, 1, 1},
-                        {10000, 1, 1}, {2005, 0, 1},  {2005, 13, 1}, {2005, 1, 0},  {2005, 1, 32},
-                        {-1, 1, 1}};
+  const int bad[][3] = {{2005, 2, 29}, {1900, 2, 29}, {2005, 2, 30}, {2005, 4, 31},
+                        {0, 1, 1},     {10000, 1, 1}, {2005, 0, 1},  {2005, 13, 1},
+                        {2005, 1, 0},  {2005, 1, 32}, {-1, 1, 1}};
   for (const auto& d : bad)
     EXPECT_FALSE(EncodeDate(d[0], d[1], d[2])) << d[0] << "-" << d[1] << "-" << d[2];
 }

@@ -88,9 +88,9 @@ TEST(DigitCount, CountsTheTruncatedIntegerPartWithoutSign) {
   const struct {
     double value;
     int digits;
-  } cases[] = {{0.0, 1},          {9.999, 1},         {10.0, 2},  {-123.9, 3},
-               {-0.5, 1},         {2147483647.0, 10}, {2147483648.0, 10},
-               {99999999999.0, 11}, {1e22, 23},       {0x1p80, 25}, {9.2e18, 19}};
+  } cases[] = {{0.0, 1},   {9.999, 1},         {10.0, 2},          {-123.9, 3},
+               {-0.5, 1},  {2147483647.0, 10}, {2147483648.0, 10}, {99999999999.0, 11},
+               {1e22, 23}, {0x1p80, 25},       {9.2e18, 19}};
   for (const auto& c : cases) EXPECT_EQ(DigitCount(c.value), c.digits) << c.value;
 }
 

@@ -17,8 +17,8 @@ TEST(PadLeft, PadsWithSpacesAndNeverShortens) {
     const char* in;
     std::size_t width;
     const char* out;
-  } cases[] = {{"7", 2, " 7"}, {"14", 2, "14"}, {"291", 9, "      291"}, {"", 3, "   "},
-               {"1234", 3, "1234"}, {"-18", 2, "-18"}};
+  } cases[] = {{"7", 2, " 7"}, {"14", 2, "14"},     {"291", 9, "      291"},
+               {"", 3, "   "}, {"1234", 3, "1234"}, {"-18", 2, "-18"}};
   for (const auto& c : cases) {
     std::string s = c.in;
     PadLeft(s, c.width);
@@ -32,12 +32,10 @@ TEST(PadLeft, CountsDoubleByteCharactersOnce) {
     std::size_t width;
     const char8_t* out;
   } cases[] = {
-      {u8"１２", 3, u8" １２"},      // two characters of two bytes each
-      {u8"１２", 2, u8"１２"},       // four bytes, but wide enough
-      {u8"日", 2, u8" 日"},
-      {u8"ｸﾘｯﾌﾟ", 6, u8" ｸﾘｯﾌﾟ"},  // half-width katakana are single bytes
-      {u8"1日2", 4, u8" 1日2"},
-      {u8"延びた寿命", 5, u8"延びた寿命"},
+      {u8"１２", 3, u8" １２"},                              // two characters of two bytes each
+      {u8"１２", 2, u8"１２"},                               // four bytes, but wide enough
+      {u8"日", 2, u8" 日"},     {u8"ｸﾘｯﾌﾟ", 6, u8" ｸﾘｯﾌﾟ"},  // half-width katakana are single bytes
+      {u8"1日2", 4, u8" 1日2"}, {u8"延びた寿命", 5, u8"延びた寿命"},
   };
   for (const auto& c : cases) {
     std::string s = Cp932(c.in);
@@ -49,9 +47,13 @@ TEST(PadLeft, CountsDoubleByteCharactersOnce) {
   std::string cut = "7\x82";
   PadLeft(cut, 3);
   EXPECT_EQ(cut, " 7\x82");
-  std::string pair = "\x82" "A";
+  std::string pair =
+      "\x82"
+      "A";
   PadLeft(pair, 2);
-  EXPECT_EQ(pair, " \x82" "A");
+  EXPECT_EQ(pair,
+            " \x82"
+            "A");
 }
 
 // The refresh after 14 days 13:20:45 with 20 cigarettes a day at 280 yen a box.
@@ -70,20 +72,18 @@ class ClipboardReportTest : public ::testing::Test {
 
 TEST_F(ClipboardReportTest, PlainSpaces) {
   EXPECT_EQ(ClipboardReport(state, texts.LifeD, texts.LifeH, texts.LifeN, false),
-            Cp932(
-      u8"禁煙時間  0年 0月14日13時間20分\r\n"
-      u8"吸わなかった煙草      291本\r\n"
-      u8"浮いたタバコ代       4075円\r\n"
-      u8"延びた寿命　  1日 2時間41分\r\n"));
+            Cp932(u8"禁煙時間  0年 0月14日13時間20分\r\n"
+                  u8"吸わなかった煙草      291本\r\n"
+                  u8"浮いたタバコ代       4075円\r\n"
+                  u8"延びた寿命　  1日 2時間41分\r\n"));
 }
 
 TEST_F(ClipboardReportTest, DoubleSpacesBecomeFullWidthForBulletinBoards) {
   EXPECT_EQ(ClipboardReport(state, texts.LifeD, texts.LifeH, texts.LifeN, true),
-            Cp932(
-      u8"禁煙時間　0年 0月14日13時間20分\r\n"
-      u8"吸わなかった煙草　　　291本\r\n"
-      u8"浮いたタバコ代　　　 4075円\r\n"
-      u8"延びた寿命　　1日 2時間41分\r\n"));
+            Cp932(u8"禁煙時間　0年 0月14日13時間20分\r\n"
+                  u8"吸わなかった煙草　　　291本\r\n"
+                  u8"浮いたタバコ代　　　 4075円\r\n"
+                  u8"延びた寿命　　1日 2時間41分\r\n"));
 }
 
 TEST(ClipboardReport, WideValuesAreCopiedWhole) {

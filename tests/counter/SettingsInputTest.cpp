@@ -41,7 +41,9 @@ TSettings Current() {
 
 const CaptionTexts kShown = {"t", "u", "v", "w", "x"};
 
-DialogFields Filled() { return SettingsToDialog(Current(), kShown, Cp932(u8"ｸﾘｯﾌﾟ")); }
+DialogFields Filled() {
+  return SettingsToDialog(Current(), kShown, Cp932(u8"ｸﾘｯﾌﾟ"));
+}
 
 DialogFields WithDate(const char* y, const char* m, const char* d, const char* h = "0",
                       const char* n = "0") {
@@ -151,6 +153,7 @@ TEST(DialogToSettings, IntegerConversions) {
 TEST(DialogToSettings, ConversionErrorStoresNothing) {
   const struct {
     const char *cigs, *yens, *bad;
+    // clang-format off
   } cases[] = {
       {"", "300", ""},
       {"-5", "abc", "abc"},
@@ -158,6 +161,7 @@ TEST(DialogToSettings, ConversionErrorStoresNothing) {
       {"３", "300", "３"},
       {"12", "12.5", "12.5"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     DialogFields f = WithDate("2006", "7", "8", "9", "10");
     f.CigPerDay = Cp932(reinterpret_cast<const char8_t*>(c.cigs));

@@ -130,7 +130,10 @@ TEST(ProgressBars, PositionStaysWithinMaxWhenTheBreakdownDisagreesWithTheWholeDa
 TEST(ProgressBars, BadDatesGiveDefinedPositions) {
   const double values[] = {std::numeric_limits<double>::quiet_NaN(),
                            std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(), 1e300, -1e300, 38412.0};
+                           -std::numeric_limits<double>::infinity(),
+                           1e300,
+                           -1e300,
+                           38412.0};
   for (double start : values) {
     for (double now : values) {
       Bars bars;

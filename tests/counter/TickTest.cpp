@@ -39,8 +39,8 @@ struct RefreshCase {
   CounterTexts texts;  // the Past* texts are filled from `past`
 };
 
-CounterTexts Texts(const char* cigs, const char* yens, const char* d, const char* h,
-                   const char* n, const char* s, const char* l) {
+CounterTexts Texts(const char* cigs, const char* yens, const char* d, const char* h, const char* n,
+                   const char* s, const char* l) {
   CounterTexts t;
   t.FreeCigs = cigs;
   t.FreeYens = yens;
@@ -68,11 +68,10 @@ TEST(CounterTick, WorkedRefreshes) {
        Texts(" 20.0000", "280.000", "0", "1", "50", "0", "000")},
       {"yen shorter than cigarettes", jan1, At(2005, 1, 11, 0, 0, 1), 15, 10,
        Counts(0, 0, 10, 0, 0, 1), 864001, Texts("150.0002", "75.000", "0", "13", "45", "0", "057")},
-      {"14 days", jan1, At(2005, 1, 15, 13, 20, 45), 20, 280, Counts(0, 0, 14, 13, 20, 45),
-       1257645, Texts(" 291.1215", "4075.701", "1", "2", "41", "10", "104")},
-      {"730 days", At(2003, 1, 1), At(2004, 12, 31, 5, 6, 7), 40, 440,
-       Counts(1, 11, 30, 5, 6, 7), 63090367,
-       Texts(" 29208.5032", "642587.071", "111", "13", "26", "46", "069")},
+      {"14 days", jan1, At(2005, 1, 15, 13, 20, 45), 20, 280, Counts(0, 0, 14, 13, 20, 45), 1257645,
+       Texts(" 291.1215", "4075.701", "1", "2", "41", "10", "104")},
+      {"730 days", At(2003, 1, 1), At(2004, 12, 31, 5, 6, 7), 40, 440, Counts(1, 11, 30, 5, 6, 7),
+       63090367, Texts(" 29208.5032", "642587.071", "111", "13", "26", "46", "069")},
       {"30 years from 06:00", At(1975, 1, 1, 6), At(2005, 1, 1, 9, 10, 11), 60, 1000,
        Counts(30, 0, 0, 3, 10, 11), 946782611,
        Texts("  657487.9243", "32874396.220", "2511", "5", "43", "35", "020")},
@@ -86,11 +85,10 @@ TEST(CounterTick, WorkedRefreshes) {
        Texts("0.0000", "0.000", "0", "0", "0", "0", "000")},
       // The start lies one day ahead: the figures count the day as if it had passed.
       {"start in the future", At(2005, 1, 2, 12), At(2005, 1, 1, 12), 20, 280,
-       Counts(0, 11, 30, 0, 0, 0), 86400,
-       Texts(" 20.0000", "280.000", "0", "1", "50", "0", "000")},
+       Counts(0, 11, 30, 0, 0, 0), 86400, Texts(" 20.0000", "280.000", "0", "1", "50", "0", "000")},
       // Beyond 2^31 seconds the count goes on in 64 bits.
-      {"100 years", At(1900, 1, 1), At(2000, 1, 1), 20, 280, Counts(100, 0, 0, 0, 0, 0),
-       3155673600, Texts("  730480.0000", "10226720.000", "2790", "0", "40", "0", "000")},
+      {"100 years", At(1900, 1, 1), At(2000, 1, 1), 20, 280, Counts(100, 0, 0, 0, 0, 0), 3155673600,
+       Texts("  730480.0000", "10226720.000", "2790", "0", "40", "0", "000")},
   };
   for (const auto& c : cases) {
     TickState state;
@@ -168,8 +166,8 @@ TEST(CounterTick, SecondsGateRefreshesOncePerElapsedSecond) {
 // Any double for start and now and any 32-bit profile: no crash, texts in their forms.
 TEST(CounterTick, BadInputGivesTextsInTheirForms) {
   const double inf = std::numeric_limits<double>::infinity();
-  const double dates[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300,
-                          38412.5, -0.25};
+  const double dates[] = {
+      std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300, 38412.5, -0.25};
   const std::int32_t amounts[] = {std::numeric_limits<std::int32_t>::min(),
                                   std::numeric_limits<std::int32_t>::max(), -1, 0};
   const std::regex count("[0-9]+");

@@ -37,7 +37,9 @@ TEST(DecodeCaptions, FollowsTheListRules) {
       {"t,a,b,c,d", {"t", "a", "b", "c", "d"}},
       {"", {}},
       {" \t\r\n\x01 ", {}},
-      {"a\tb\x1f" "c", {"a", "b", "c"}},
+      {"a\tb\x1f"
+       "c",
+       {"a", "b", "c"}},
       {"one two three four fi ve", {"one", "two", "three", "four", "fi", "ve"}},
       {"  \"a\"  ,  \"b\"  ", {"a", "b"}},
       {"\" a , b \"", {" a , b "}},

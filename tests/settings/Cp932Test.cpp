@@ -19,9 +19,9 @@ TEST(Cp932, TextsBeyondAsciiAreConverted) {
     std::string cp932, utf8;
   } const cases[] = {
       {"\x8B\xD6\x89\x8C", "禁煙"},
-      {"12\x8B\xD6\\~", "12禁\\~"},          // ASCII around a double-byte character
-      {"\xB8", "ｸ"},                           // a half-width katakana is one byte
-      {"a\x81\x40z", "a\u3000z"},              // the full-width space
+      {"12\x8B\xD6\\~", "12禁\\~"},  // ASCII around a double-byte character
+      {"\xB8", "ｸ"},                 // a half-width katakana is one byte
+      {"a\x81\x40z", "a\u3000z"},    // the full-width space
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -31,7 +31,7 @@ TEST(Cp932, TextsBeyondAsciiAreConverted) {
 }
 
 TEST(Cp932, UnconvertibleInputGetsTheReplacement) {
-  EXPECT_EQ(Cp932ToUtf8("a\x81"), "a\xEF\xBF\xBD");  // a lead byte cut off at the end
+  EXPECT_EQ(Cp932ToUtf8("a\x81"), "a\xEF\xBF\xBD");     // a lead byte cut off at the end
   EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80z"), "a?z");  // no emoji in CP932
 }
 

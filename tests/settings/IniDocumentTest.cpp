@@ -22,24 +22,30 @@ TEST(IniDocumentParse, SplitsIntoSectionsAndLines) {
       {"empty", "", {}},
       {"CR LF, CR and LF alike", "[A]\r\na=1\rb=2\nc=3", {{"A", {"a=1", "b=2", "c=3"}}}},
       {"LF CR is two line ends", "[A]\n\ra=1\n\r", {{"A", {"a=1"}}}},
-      {"empty lines and comments dropped", "[A]\r\n\r\n;x=1\r\n  \r\ny=2\r\n",
+      {"empty lines and comments dropped",
+       "[A]\r\n\r\n;x=1\r\n  \r\ny=2\r\n",
        {{"A", {"  ", "y=2"}}}},
       {"'#' is no comment", "[A]\n#x=1\n", {{"A", {"#x=1"}}}},
-      {"lines before the first header dropped", "x=1\n;c\nfree\n[A]\ny=2\n",
-       {{"A", {"y=2"}}}},
+      {"lines before the first header dropped", "x=1\n;c\nfree\n[A]\ny=2\n", {{"A", {"y=2"}}}},
       {"nothing trimmed", "[A]\n X = 300 \n", {{"A", {" X = 300 "}}}},
       {"line without '='", "[A]\njust text\n", {{"A", {"just text"}}}},
-      {"header by first and last byte", "[A]\n[ B ]\n[]\n[x]y]\n",
+      {"header by first and last byte",
+       "[A]\n[ B ]\n[]\n[x]y]\n",
        {{"A", {}}, {" B ", {}}, {"", {}}, {"x]y", {}}}},
-      {"blank around brackets: no header", "[A]\n [Prof]\nk=1\n[Prof] \n",
+      {"blank around brackets: no header",
+       "[A]\n [Prof]\nk=1\n[Prof] \n",
        {{"A", {" [Prof]", "k=1", "[Prof] "}}}},
       {"lone bracket", "[A]\n[\n]\n", {{"A", {"[", "]"}}}},
-      {"repeated sections stay apart", "[P]\na=1\n[Q]\n[p]\na=2\n",
+      {"repeated sections stay apart",
+       "[P]\na=1\n[Q]\n[p]\na=2\n",
        {{"P", {"a=1"}}, {"Q", {}}, {"p", {"a=2"}}}},
       {"NUL ends the text", std::string("[A]\na=1\nb=\0\n[B]\n", 15), {{"A", {"a=1", "b="}}}},
-      {"byte-order mark spoils the first header", "\xEF\xBB\xBF[A]\na=1\n[B]\nb=2\n",
+      {"byte-order mark spoils the first header",
+       "\xEF\xBB\xBF[A]\na=1\n[B]\nb=2\n",
        {{"B", {"b=2"}}}},
-      {"CP932 bytes kept", "[\x83\x65]\n\x95\x5c=\x83\x5c\n", {{"\x83\x65", {"\x95\x5c=\x83\x5c"}}}},
+      {"CP932 bytes kept",
+       "[\x83\x65]\n\x95\x5c=\x83\x5c\n",
+       {{"\x83\x65", {"\x95\x5c=\x83\x5c"}}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IniDocument::Parse(c.bytes).Sections(), c.sections) << c.name;
@@ -58,16 +64,16 @@ TEST(IniDocumentGet, FindsFirstSectionAndFirstKeyWithoutCase) {
   const Case cases[] = {
       {"MainWindow", "X", "300"},
       {"MAINWINDOW", "x", "300"},
-      {"MainWindow", "W", std::nullopt},   // the key is "W " there
+      {"MainWindow", "W", std::nullopt},  // the key is "W " there
       {"MainWindow", "W ", "5"},
-      {"MainWindow", "q", "=a"},           // value is all after the first "="
+      {"MainWindow", "q", "=a"},  // value is all after the first "="
       {"MainWindow", "Label", "\" a \" "},
       {"MainWindow", "Empty", ""},
       {"MainWindow", "noequals", std::nullopt},
-      {"MainWindow", "Y", std::nullopt},   // a later section of the same name is never read
+      {"MainWindow", "Y", std::nullopt},  // a later section of the same name is never read
       {"Prof", "X", std::nullopt},
       {"\x83\x41", "k", "v"},
-      {"\x83\x61", "k", std::nullopt},     // a CP932 trail byte is no letter
+      {"\x83\x61", "k", std::nullopt},  // a CP932 trail byte is no letter
   };
   for (const auto& c : cases) {
     EXPECT_EQ(doc.Get(c.section, c.key), c.value) << c.section << '/' << c.key;
@@ -101,7 +107,8 @@ TEST(IniDocumentWrite, EverySectionFollowedByABlankLine) {
 
 TEST(IniDocumentParse, CopesWithHugeAndOddInput) {
   std::string bytes = "[S]\n" + std::string(5'000'000, 'x') + "\n";
-  for (int i = 0; i < 20000; ++i) bytes += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+  for (int i = 0; i < 20000; ++i)
+    bytes += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
   for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
   const IniDocument doc = IniDocument::Parse(bytes);
   ASSERT_EQ(doc.Sections().size(), 20001u);

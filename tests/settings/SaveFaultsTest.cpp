@@ -106,9 +106,7 @@ class RobustSave : public ::testing::Test {
     settings_.StartTime = 38400.25;
     return file;
   }
-  void WriteOriginal(const fs::path& path) {
-    std::ofstream(path, std::ios::binary) << kOriginal;
-  }
+  void WriteOriginal(const fs::path& path) { std::ofstream(path, std::ios::binary) << kOriginal; }
   std::set<std::string> Entries() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 // The default file as it reads in UTF-8 with LF line ends.
 const char* const kDefaultFileUtf8 =
-R"([Version]
+    R"([Version]
 Exe=104
 
 [MainWindow]
@@ -86,7 +86,9 @@ class RecordedMessages : public IMessages {
   std::vector<Message> shown;
 };
 
-void PrintTo(const Message& m, std::ostream* os) { *os << m.kind << ':' << Cp932ToUtf8(m.text); }
+void PrintTo(const Message& m, std::ostream* os) {
+  *os << m.kind << ':' << Cp932ToUtf8(m.text);
+}
 
 // A fresh folder per test with the settings file path inside it.
 class SettingsFileTest : public ::testing::Test {
@@ -176,9 +178,9 @@ TEST(FileCreatedMessage, NamesThePathInCp932) {
   EXPECT_EQ(FileCreatedMessage("/home/u/Zumbrelo.ini"),
             Sjis(Txt::FileCreatedBefore) + "/home/u/Zumbrelo.ini" + Sjis(Txt::FileCreatedAfter));
   // A UTF-8 folder name shows as the same characters in the CP932 message.
-  EXPECT_EQ(FileCreatedMessage("/home/\xE7\xA6\x81\xE7\x85\x99/Z.ini"),
-            Sjis(Txt::FileCreatedBefore) + "/home/\x8b\xd6\x89\x8c/Z.ini" +
-                Sjis(Txt::FileCreatedAfter));
+  EXPECT_EQ(
+      FileCreatedMessage("/home/\xE7\xA6\x81\xE7\x85\x99/Z.ini"),
+      Sjis(Txt::FileCreatedBefore) + "/home/\x8b\xd6\x89\x8c/Z.ini" + Sjis(Txt::FileCreatedAfter));
 }
 
 TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultFileAndReadsIt) {
@@ -227,11 +229,13 @@ TEST_F(SettingsFileTest, OnlyAMainWindowSectionGivesTheMissingKeyDefaults) {
   EXPECT_EQ(ReadFile(),
             "[MainWindow]\r\nX=200\r\nY=100\r\nW=272\r\nH=110\r\n\r\n"
             "[Prof]\r\nStart=38355.5208333333\r\nCigsPerDay=20\r\nYensPerBox=280\r\n\r\n"
-            "[Visual]\r\nLabelCaptions=" + DefaultLabelCaptions() + "\r\nHideWindow=0\r\n"
-            "BackAfter=5\r\nStayOnTop=0\r\nTitleBarSmall=0\r\nTaskBarVisualize=1\r\n"
-            "TaskBarShowTime=0\r\n\r\n"
-            "[Buttons]\r\nDefault=Conf\r\nClipCapt=0\r\nClipWidth=-1\r\n\r\n"
-            "[ClipBoard]\r\nCopyToBBS=0\r\nExitProgram=0\r\n\r\n");
+            "[Visual]\r\nLabelCaptions=" +
+                DefaultLabelCaptions() +
+                "\r\nHideWindow=0\r\n"
+                "BackAfter=5\r\nStayOnTop=0\r\nTitleBarSmall=0\r\nTaskBarVisualize=1\r\n"
+                "TaskBarShowTime=0\r\n\r\n"
+                "[Buttons]\r\nDefault=Conf\r\nClipCapt=0\r\nClipWidth=-1\r\n\r\n"
+                "[ClipBoard]\r\nCopyToBBS=0\r\nExitProgram=0\r\n\r\n");
 }
 
 struct LoadCase {
@@ -252,7 +256,9 @@ TEST_F(SettingsFileTest, HandEditedValuesReadAsTheFormatSays) {
       {"trailing blank ill-formed", "[MainWindow]\nX=300 \n", '.',
        [](auto&, auto& b) { EXPECT_EQ(b.X, 200); }},
       {"hex", "[MainWindow]\nX=0x12C\nY=$12C\nW=$FFFFFFFF\nH=-0x10\n", '.',
-       [](auto&, auto& b) { EXPECT_EQ(b, (WindowBounds{300, 300, -1, 110})); }},
+       [](auto&, auto& b) {
+         EXPECT_EQ(b, (WindowBounds{300, 300, -1, 110}));
+       }},
       {"Booleans", "[Visual]\nHideWindow=2\nStayOnTop=-1\nTaskBarVisualize=0\nTitleBarSmall=true\n",
        '.',
        [](auto& s, auto&) {
@@ -266,8 +272,8 @@ TEST_F(SettingsFileTest, HandEditedValuesReadAsTheFormatSays) {
          EXPECT_EQ(s.DefaultButton, "");
          EXPECT_EQ(s.LabelCaptions, "");
        }},
-      {"no range check", "[Prof]\nCigsPerDay=-5\n[Visual]\nBackAfter=0\n[Buttons]\nClipCapt=7\nDefault=xyz\n",
-       '.',
+      {"no range check",
+       "[Prof]\nCigsPerDay=-5\n[Visual]\nBackAfter=0\n[Buttons]\nClipCapt=7\nDefault=xyz\n", '.',
        [](auto& s, auto&) {
          EXPECT_EQ(s.CigsPerDay, -5);
          EXPECT_EQ(s.BackAfter, 0);
@@ -285,8 +291,8 @@ TEST_F(SettingsFileTest, HandEditedValuesReadAsTheFormatSays) {
          EXPECT_EQ(s.StartTime, StartUnset);
          EXPECT_EQ(s.CigsPerDay, 3);
        }},
-      {"only the first of two sections", "[Prof]\nCigsPerDay=1\n[Prof]\nCigsPerDay=2\nYensPerBox=9\n",
-       '.',
+      {"only the first of two sections",
+       "[Prof]\nCigsPerDay=1\n[Prof]\nCigsPerDay=2\nYensPerBox=9\n", '.',
        [](auto& s, auto&) {
          EXPECT_EQ(s.CigsPerDay, 1);
          EXPECT_EQ(s.YensPerBox, 280);
@@ -349,12 +355,14 @@ TEST_F(SettingsFileTest, SaveKeepsWhatTheProgramDoesNotOwnInItsPlace) {
             "[Extra]\r\nFoo=bar\r\n#hash=kept\r\n\r\n"
             "[Prof]\r\nStart=38355.5\r\nCigsPerDay=20\r\nYensPerBox=280\r\n\r\n"
             "[Visual]\r\nHideWindow=1\r\n [Prof]\r\n\x83\x65\x83\x58\x83\x67=\x82\xa0\r\n"
-            "LabelCaptions=" + DefaultLabelCaptions() + "\r\nBackAfter=5\r\nStayOnTop=0\r\n"
-            "TitleBarSmall=0\r\nTaskBarVisualize=1\r\nTaskBarShowTime=0\r\n\r\n"
-            "[prof]\r\nStart=1\r\n\r\n"
-            "[Version]\r\nExe=104\r\n\r\n"
-            "[Buttons]\r\nDefault=Conf\r\nClipCapt=0\r\nClipWidth=-1\r\n\r\n"
-            "[ClipBoard]\r\nCopyToBBS=0\r\nExitProgram=0\r\n\r\n");
+            "LabelCaptions=" +
+                DefaultLabelCaptions() +
+                "\r\nBackAfter=5\r\nStayOnTop=0\r\n"
+                "TitleBarSmall=0\r\nTaskBarVisualize=1\r\nTaskBarShowTime=0\r\n\r\n"
+                "[prof]\r\nStart=1\r\n\r\n"
+                "[Version]\r\nExe=104\r\n\r\n"
+                "[Buttons]\r\nDefault=Conf\r\nClipCapt=0\r\nClipWidth=-1\r\n\r\n"
+                "[ClipBoard]\r\nCopyToBBS=0\r\nExitProgram=0\r\n\r\n");
 }
 
 TEST_F(SettingsFileTest, SaveWritesStartWithTheLocalesSeparator) {
@@ -634,8 +642,9 @@ TEST_F(SettingsFileTest, DanglingLinkGetsItsTargetCreated) {
   fs::remove(dir_ / "elsewhere.ini");
   ASSERT_TRUE(file.Save(settings_, bounds_));
   EXPECT_TRUE(fs::is_symlink(path_));
-  EXPECT_EQ(IniDocument::Parse(ReadFileAt((dir_ / "elsewhere.ini").string())).Get("Buttons", "Default"),
-            "Conf");
+  EXPECT_EQ(
+      IniDocument::Parse(ReadFileAt((dir_ / "elsewhere.ini").string())).Get("Buttons", "Default"),
+      "Conf");
 }
 
 TEST_F(SettingsFileTest, AFileRemovedDuringTheRunIsWrittenAnew) {
@@ -701,7 +710,8 @@ TEST_F(SettingsFileTest, AnyBytesLoadAndTheSaveKeepsForeignLines) {
       {"start beyond range in a later section", "[prof]\nStart=5\n[Prof]\nStart=1E400\n"},
   };
   std::string many;
-  for (int i = 0; i < 5000; ++i) many += "[S" + std::to_string(i % 700) + "]\nk=" + std::to_string(i) + "\n";
+  for (int i = 0; i < 5000; ++i)
+    many += "[S" + std::to_string(i % 700) + "]\nk=" + std::to_string(i) + "\n";
   many += "[Visual]\nHideWindow=1\n";
   files.emplace_back("thousands of sections", many);
   std::mt19937 random(20260101);

@@ -183,8 +183,8 @@ TEST(FormatStart, WritesFifteenSignificantDigits) {
 }
 
 TEST(FormatStart, ReadsBackWhatItWrites) {
-  const double values[] = {36892.0, 38355.520833333333, 45000.999988425923, 0.5, 1e-7, 3e200,
-                           1.7976931348623157e308, -1.7976931348623155e308};
+  const double values[] = {36892.0, 38355.520833333333,     45000.999988425923,     0.5, 1e-7,
+                           3e200,   1.7976931348623157e308, -1.7976931348623155e308};
   for (char sep : {'.', ','}) {
     for (double v : values) {
       StartValue back = ParseStart(FormatStart(v, sep), sep);

@@ -19,8 +19,7 @@ const QPoint kBare(300, 150);
 
 // The eight covered controls as tab stops or not, and where the focus is.
 void ExpectClosed(const QList<QWidget*>& covered, bool tabStops) {
-  for (QWidget* w : covered)
-    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus, tabStops);
+  for (QWidget* w : covered) EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus, tabStops);
   EXPECT_EQ(CoverState, 2);
 }
 
@@ -286,8 +285,14 @@ TEST_F(CoverTest, SettingsButtonDropsTopmostForTheDialogAndRestoresItAsTheSettin
       during = main_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
       switch (c.action) {
         case Cancel: Form2->ButtonDlgCancel->click(); break;
-        case OkOnTop: Form2->ChkBoxOnTop->setChecked(true); Form2->ButtonDlgOK->click(); break;
-        case OkNotOnTop: Form2->ChkBoxOnTop->setChecked(false); Form2->ButtonDlgOK->click(); break;
+        case OkOnTop:
+          Form2->ChkBoxOnTop->setChecked(true);
+          Form2->ButtonDlgOK->click();
+          break;
+        case OkNotOnTop:
+          Form2->ChkBoxOnTop->setChecked(false);
+          Form2->ButtonDlgOK->click();
+          break;
         case Escape: QTest::keyClick(Form2, Qt::Key_Escape); break;
       }
     });

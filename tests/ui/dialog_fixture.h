@@ -28,10 +28,10 @@ namespace zumbrelo {
 inline void PrintTo(const TSettings& s, std::ostream* os) {
   *os << "{Start " << s.StartTime << ", Cigs " << s.CigsPerDay << ", Yens " << s.YensPerBox
       << ", Captions " << ::testing::PrintToString(s.LabelCaptions) << ", Hide " << s.HideWindow
-      << ", BackAfter " << s.BackAfter << ", OnTop " << s.StayOnTop << ", Small "
-      << s.TitleBarSmall << ", TaskBar " << s.TaskBarVisualize << "/" << s.TaskBarShowTime
-      << ", Default " << ::testing::PrintToString(s.DefaultButton) << ", ClipCapt "
-      << s.ClipCapt << ", BBS " << s.CopyToBBS << ", Exit " << s.ExitProgram << "}";
+      << ", BackAfter " << s.BackAfter << ", OnTop " << s.StayOnTop << ", Small " << s.TitleBarSmall
+      << ", TaskBar " << s.TaskBarVisualize << "/" << s.TaskBarShowTime << ", Default "
+      << ::testing::PrintToString(s.DefaultButton) << ", ClipCapt " << s.ClipCapt << ", BBS "
+      << s.CopyToBBS << ", Exit " << s.ExitProgram << "}";
 }
 
 }  // namespace zumbrelo

@@ -72,6 +72,7 @@ TEST_F(InputTest, FillShowsTheSettingsAndWhatTheMainWindowShows) {
     bool hide, onTop, small, taskBar, taskBarTime, taskBarTimeEnabled;
     int defButton, clipCapt;
     bool clip2ch, copyAndExit;
+    // clang-format off
   } cases[] = {
       {"seconds are not shown; designed task-bar box stays disabled",
        [](TSettings& s) {
@@ -94,12 +95,13 @@ TEST_F(InputTest, FillShowsTheSettingsAndWhatTheMainWindowShows) {
        {"1999", "12", "31", "0", "5", "-5", "0", "12"},
        false, false, true, true, false, true, 1, 1, false, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TForm2* d = Open(c.change);
-    const QStringList edits = {d->EdY->text(), d->EdM->text(), d->EdD->text(),
-                               d->EdH->text(), d->EdN->text(), d->EdCigPerDay->text(),
-                               d->EdYenPerBox->text(), d->EdShowAgain->text()};
+    const QStringList edits = {
+        d->EdY->text(), d->EdM->text(),         d->EdD->text(),         d->EdH->text(),
+        d->EdN->text(), d->EdCigPerDay->text(), d->EdYenPerBox->text(), d->EdShowAgain->text()};
     EXPECT_EQ(edits, c.edits);
     EXPECT_EQ(d->ChkBoxHide->isChecked(), c.hide);
     EXPECT_EQ(d->ChkBoxOnTop->isChecked(), c.onTop);
@@ -189,6 +191,7 @@ TEST_F(InputTest, StartDateIsCheckedBeforeAnythingIsStored) {
     Outcome outcome;
     int y = 0, m = 0, d = 0, h = 0, n = 0;  // the stored start, or the leap year
     QString badText = {};
+    // clang-format off
   } cases[] = {
       {{"2004", "2", "29", "0", "0"}, Accepted, 2004, 2, 29, 0, 0},
       {{"2000", "2", "29", "23", "59"}, Accepted, 2000, 2, 29, 23, 59},
@@ -213,6 +216,7 @@ TEST_F(InputTest, StartDateIsCheckedBeforeAnythingIsStored) {
       {{"2006", "2", "3", "4", "99999999999"}, NotInteger, 0, 0, 0, 0, 0,
        QStringLiteral("99999999999")},
   };
+  // clang-format on
   TForm2* d = Open([](TSettings& s) { s.StartTime = Encode(2001, 5, 6, 7, 8); });
   // With the cover open the recovery only moves the focus, so one opening serves the table.
   OpenCover();
@@ -221,8 +225,11 @@ TEST_F(InputTest, StartDateIsCheckedBeforeAnythingIsStored) {
     SCOPED_TRACE(c.ymdhn.join(QStringLiteral("/")).toStdString());
     Settings = before;
     messages_.clear();
-    SetTexts({{d->EdY, c.ymdhn[0]}, {d->EdM, c.ymdhn[1]}, {d->EdD, c.ymdhn[2]},
-              {d->EdH, c.ymdhn[3]}, {d->EdN, c.ymdhn[4]}});
+    SetTexts({{d->EdY, c.ymdhn[0]},
+              {d->EdM, c.ymdhn[1]},
+              {d->EdD, c.ymdhn[2]},
+              {d->EdH, c.ymdhn[3]},
+              {d->EdN, c.ymdhn[4]}});
     d->EdCaptCig->setFocus();
     d->ButtonDlgOK->click();
     if (c.outcome == Accepted) {
@@ -313,13 +320,18 @@ TEST_F(InputTest, IntegerFieldsAreConvertedClampedOrRefusedAsAWhole) {
     main_->ApplySettings();
     messages_.clear();
     // Every other field holds a new, valid value: on a refusal none of them may be stored.
-    SetTexts({{d->EdY, QStringLiteral("2020")}, {d->EdM, QStringLiteral("3")},
-              {d->EdD, QStringLiteral("4")}, {d->EdH, QStringLiteral("5")},
-              {d->EdN, QStringLiteral("6")}, {d->EdCigPerDay, QStringLiteral("15")},
-              {d->EdYenPerBox, QStringLiteral("480")}, {d->EdShowAgain, QStringLiteral("7")},
+    SetTexts({{d->EdY, QStringLiteral("2020")},
+              {d->EdM, QStringLiteral("3")},
+              {d->EdD, QStringLiteral("4")},
+              {d->EdH, QStringLiteral("5")},
+              {d->EdN, QStringLiteral("6")},
+              {d->EdCigPerDay, QStringLiteral("15")},
+              {d->EdYenPerBox, QStringLiteral("480")},
+              {d->EdShowAgain, QStringLiteral("7")},
               {d->EdCaptTitle, QStringLiteral("changed")}});
-    QLineEdit* edit = c.field == Cigs ? d->EdCigPerDay : c.field == Yens ? d->EdYenPerBox
-                                                                         : d->EdShowAgain;
+    QLineEdit* edit = c.field == Cigs   ? d->EdCigPerDay
+                      : c.field == Yens ? d->EdYenPerBox
+                                        : d->EdShowAgain;
     edit->setText(c.text);
     d->EdCaptTime->setFocus();
     d->ButtonDlgOK->click();
@@ -350,7 +362,8 @@ TEST_F(InputTest, IntegerFieldsAreConvertedClampedOrRefusedAsAWhole) {
 TEST_F(InputTest, CancelAfterARefusedOkStillStoresNothing) {
   TForm2* d = Open();
   const TSettings before = Settings;
-  SetTexts({{d->EdY, QStringLiteral("2020")}, {d->EdCigPerDay, QStringLiteral("-8")},
+  SetTexts({{d->EdY, QStringLiteral("2020")},
+            {d->EdCigPerDay, QStringLiteral("-8")},
             {d->EdYenPerBox, QStringLiteral("lots")}});
   d->ButtonDlgOK->click();
   ASSERT_EQ(messages_.size(), 1u);
@@ -371,6 +384,7 @@ TEST_F(InputTest, EscapeAndEnterRunOkUnlessAnotherButtonTakesTheKey) {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     Expect expect;
+    // clang-format off
   } cases[] = {
       {"Escape in an edit", [](TForm2* d) -> QWidget* { return d->EdCaptTitle; },
        Qt::Key_Escape, Qt::NoModifier, Ok},
@@ -398,6 +412,7 @@ TEST_F(InputTest, EscapeAndEnterRunOkUnlessAnotherButtonTakesTheKey) {
        [](TForm2* d) -> QWidget* { return d->BtSetMaratDef; }, Qt::Key_Return,
        Qt::NoModifier, DefaultsShown},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TForm2* d = Open();
@@ -484,15 +499,17 @@ TEST_F(InputTest, NowButtonShowsTheCurrentTimeWithoutStoringIt) {
   const QStringList shown = {d->EdY->text(), d->EdM->text(), d->EdD->text(), d->EdH->text(),
                              d->EdN->text()};
   auto texts = [](const TPastTime& t) {
-    return QStringList{QString::number(t.Year), QString::number(t.Month),
-                       QString::number(t.Day), QString::number(t.Hour), QString::number(t.Min)};
+    return QStringList{QString::number(t.Year), QString::number(t.Month), QString::number(t.Day),
+                       QString::number(t.Hour), QString::number(t.Min)};
   };
   EXPECT_TRUE(shown == texts(earlier) || shown == texts(later)) << shown.join(u' ').toStdString();
   EXPECT_EQ(Settings, before);
 }
 
 TEST_F(InputTest, DefaultsButtonFillsTheFiveCaptionsOnly) {
-  TForm2* d = Open([](TSettings& s) { s.LabelCaptions = EncodeCaptions({"a", "b", "c", "d", "e"}); });
+  TForm2* d = Open([](TSettings& s) {
+    s.LabelCaptions = EncodeCaptions({"a", "b", "c", "d", "e"});
+  });
   const TSettings before = Settings;
   QTest::mouseClick(d->BtSetMaratDef, Qt::LeftButton);
   EXPECT_EQ(QStringList({d->EdCaptTitle->text(), d->EdCaptTime->text(), d->EdCaptCig->text(),
@@ -529,8 +546,11 @@ TEST_F(InputTest, OddCaptionsComeBackFromTheSettingsFileAfterARestart) {
                            QStringLiteral(","), QStringLiteral("\"\""),
                            QString(3000, QChar(0x5E74))};
   TForm2* d = Open();
-  SetTexts({{d->EdCaptTitle, odd[0]}, {d->EdCaptTime, odd[1]}, {d->EdCaptCig, odd[2]},
-            {d->EdCaptYen, odd[3]}, {d->EdCaptLife, odd[4]}});
+  SetTexts({{d->EdCaptTitle, odd[0]},
+            {d->EdCaptTime, odd[1]},
+            {d->EdCaptCig, odd[2]},
+            {d->EdCaptYen, odd[3]},
+            {d->EdCaptLife, odd[4]}});
   d->ButtonDlgOK->click();
   ASSERT_TRUE(messages_.empty());
   EXPECT_EQ(Captions(Settings), odd);

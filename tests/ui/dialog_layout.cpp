@@ -1,7 +1,7 @@
 // Layout of the settings dialog: places, sizes, texts, stacking and the tab order.
 
-#include <QFontDatabase>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +30,7 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceSizeAndText) {
     QRect rect;
     QString text;
   };
+  // clang-format off
   const Row rows[] = {
       {"Label1", d->Label1, {16, 20, 72, 12}, QStringLiteral("計時開始日時")},
       {"Label2", d->Label2, {152, 24, 12, 12}, QStringLiteral("年")},
@@ -84,14 +85,15 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceSizeAndText) {
       {"ChkBoxShowTaskBarVis", d->ChkBoxShowTaskBarVis, {272, 336, 133, 13},
        QStringLiteral("タスクバーを使用する")},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_NE(row.widget, nullptr);
     QRect expected = row.rect;
     // Labels grow to their text when the face at hand is wider than the designed one.
     if (qobject_cast<QLabel*>(row.widget))
-      expected.setWidth(std::max(expected.width(),
-                                 row.widget->fontMetrics().horizontalAdvance(row.text)));
+      expected.setWidth(
+          std::max(expected.width(), row.widget->fontMetrics().horizontalAdvance(row.text)));
     EXPECT_EQ(row.widget->geometry(), expected);
     EXPECT_EQ(TextOf(row.widget), row.text);
     EXPECT_TRUE(row.widget->isVisible());
@@ -107,8 +109,9 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceSizeAndText) {
 TEST_F(LayoutTest, CoverShowsItsCaptionWithTheTUnderlinedAndAHandCursor) {
   TForm2* d = Open();
   QLabel* caption = d->PnlCover->CaptionLabel();
-  EXPECT_EQ(caption->text(), QStringLiteral("時刻設定 (&T)").replace(QStringLiteral("&T"),
-                                                                   QStringLiteral("<u>T</u>")));
+  EXPECT_EQ(
+      caption->text(),
+      QStringLiteral("時刻設定 (&T)").replace(QStringLiteral("&T"), QStringLiteral("<u>T</u>")));
   EXPECT_EQ(caption->textFormat(), Qt::RichText);
   EXPECT_TRUE(caption->alignment().testFlag(Qt::AlignHCenter));
   EXPECT_TRUE(caption->alignment().testFlag(Qt::AlignVCenter));
@@ -128,8 +131,7 @@ TEST_F(LayoutTest, RadioGroupsHoldTheirItemsOneBelowTheOther) {
     TRadioGroup* group;
     QString first, second;
   } groups[] = {
-      {d->RadioGroupDefButton, QStringLiteral("「設定」"),
-       QStringLiteral("「クリップ」")},
+      {d->RadioGroupDefButton, QStringLiteral("「設定」"), QStringLiteral("「クリップ」")},
       {d->RadioGroupClipBtnCapt, QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"),
        QStringLiteral("クリップ\u3000（全角）")},
   };
@@ -231,14 +233,15 @@ TEST_F(LayoutTest, TabOrderFollowsTheDesignAndSkipsTheCoveredFields) {
   for (QWidget* w : Covered()) {
     EXPECT_EQ(w->focusPolicy(), Qt::ClickFocus);
   }
-  for (QWidget* w : {static_cast<QWidget*>(d->PnlCover), static_cast<QWidget*>(d->Panel1),
-                     static_cast<QWidget*>(d->Panel2), static_cast<QWidget*>(d->GroupHide),
-                     static_cast<QWidget*>(d->RadioGroupDefButton),
-                     static_cast<QWidget*>(d->RadioGroupClipBtnCapt),
-                     static_cast<QWidget*>(d->Label11)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(d->PnlCover), static_cast<QWidget*>(d->Panel1),
+        static_cast<QWidget*>(d->Panel2), static_cast<QWidget*>(d->GroupHide),
+        static_cast<QWidget*>(d->RadioGroupDefButton),
+        static_cast<QWidget*>(d->RadioGroupClipBtnCapt), static_cast<QWidget*>(d->Label11)})
     EXPECT_FALSE(IsTabStop(w));
 
   // The whole chain, covered fields included, in the designed order.
+  // clang-format off
   const QList<QWidget*> expected = {
       d->EdY, d->EdM, d->EdD, d->EdH, d->EdN, d->BtnNow, d->EdCigPerDay, d->EdYenPerBox,
       d->EdCaptTitle, d->EdCaptTime, d->EdCaptCig, d->EdCaptYen, d->EdCaptLife,
@@ -247,6 +250,7 @@ TEST_F(LayoutTest, TabOrderFollowsTheDesignAndSkipsTheCoveredFields) {
       d->RadioGroupDefButton->Item(1), d->RadioGroupClipBtnCapt->Item(0),
       d->RadioGroupClipBtnCapt->Item(1), d->CbClip2ch, d->CbCopyAndExit, d->ButtonDlgOK,
       d->ButtonDlgCancel};
+  // clang-format on
   QList<QWidget*> chain;
   QWidget* w = d->EdY;
   do {
@@ -257,7 +261,7 @@ TEST_F(LayoutTest, TabOrderFollowsTheDesignAndSkipsTheCoveredFields) {
 
   // Tab walks the enabled tab stops; Shift+Tab from the first wraps past the covered fields.
   d->ChkBoxShowTaskBarVis->setChecked(true);
-  const QList<QWidget*> forward = {d->EdCaptTime, d->EdCaptCig, d->EdCaptYen, d->EdCaptLife,
+  const QList<QWidget*> forward = {d->EdCaptTime,    d->EdCaptCig,  d->EdCaptYen,  d->EdCaptLife,
                                    d->BtSetMaratDef, d->ChkBoxHide, d->ChkBoxOnTop};
   for (QWidget* next : forward) {
     Key(Qt::Key_Tab);

@@ -15,7 +15,8 @@ namespace {
 class MainWindowAutoHide : public MainWindowFixture {
  protected:
   TForm1& CreateShown(const char* hide = "1", const char* x = "200", const char* y = "100") {
-    TForm1& form = Create(IniText().Set("HideWindow", hide).Set("X", x).Set("Y", y).Set("H", "150"));
+    TForm1& form =
+        Create(IniText().Set("HideWindow", hide).Set("X", x).Set("Y", y).Set("H", "150"));
     form.SetCursorSource([this] { return cursor_; });
     Show();
     const WindowBounds b = form.OuterBounds();
@@ -58,25 +59,25 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"Form1", {240, 40}, true},        {"Panel1", {80, 10}, false},
-    {"LblByeTimes", {5, 5}, true},     {"Label1", {5, 5}, true},
-    {"Label2", {5, 5}, true},          {"Label3", {5, 5}, true},
-    {"Label4", {5, 5}, true},          {"Label5", {5, 5}, true},
-    {"Label6", {5, 5}, false},         {"EdtPastY", {5, 5}, true},
-    {"EdtPastM", {5, 5}, true},        {"EdtPastD", {5, 5}, true},
-    {"EdtPastH", {5, 5}, true},        {"EdtPastN", {5, 5}, true},
-    {"EdtPastS", {5, 5}, false},       {"Panel2", {100, 15}, true},
-    {"LblFreeCigs", {5, 5}, true},     {"Label7", {5, 5}, false},
-    {"LblFreeYens", {5, 5}, true},     {"Label8", {5, 5}, false},
-    {"EdtFreeCigs", {5, 5}, false},    {"EdtFreeYens", {5, 5}, false},
-    {"Panel3", {80, 2}, false},        {"LblLongerLife", {5, 5}, true},
-    {"Label9", {5, 5}, true},          {"Label10", {5, 5}, true},
-    {"Label11", {5, 5}, true},         {"Label12", {5, 5}, true},
-    {"EdtLifeD", {5, 5}, true},        {"EdtLifeH", {5, 5}, true},
-    {"EdtLifeN", {5, 5}, true},        {"EdtLifeS", {5, 5}, true},
-    {"EdtLifeL", {5, 5}, true},        {"Panel4", {56, 20}, false},
-    {"BtnGoConf", {10, 5}, false},     {"BtnClip", {10, 5}, false},
-    {"Progress1D", {100, 4}, true},    {"Progress3Ds", {100, 5}, true},
+    {"Form1", {240, 40}, true},     {"Panel1", {80, 10}, false},
+    {"LblByeTimes", {5, 5}, true},  {"Label1", {5, 5}, true},
+    {"Label2", {5, 5}, true},       {"Label3", {5, 5}, true},
+    {"Label4", {5, 5}, true},       {"Label5", {5, 5}, true},
+    {"Label6", {5, 5}, false},      {"EdtPastY", {5, 5}, true},
+    {"EdtPastM", {5, 5}, true},     {"EdtPastD", {5, 5}, true},
+    {"EdtPastH", {5, 5}, true},     {"EdtPastN", {5, 5}, true},
+    {"EdtPastS", {5, 5}, false},    {"Panel2", {100, 15}, true},
+    {"LblFreeCigs", {5, 5}, true},  {"Label7", {5, 5}, false},
+    {"LblFreeYens", {5, 5}, true},  {"Label8", {5, 5}, false},
+    {"EdtFreeCigs", {5, 5}, false}, {"EdtFreeYens", {5, 5}, false},
+    {"Panel3", {80, 2}, false},     {"LblLongerLife", {5, 5}, true},
+    {"Label9", {5, 5}, true},       {"Label10", {5, 5}, true},
+    {"Label11", {5, 5}, true},      {"Label12", {5, 5}, true},
+    {"EdtLifeD", {5, 5}, true},     {"EdtLifeH", {5, 5}, true},
+    {"EdtLifeN", {5, 5}, true},     {"EdtLifeS", {5, 5}, true},
+    {"EdtLifeL", {5, 5}, true},     {"Panel4", {56, 20}, false},
+    {"BtnGoConf", {10, 5}, false},  {"BtnClip", {10, 5}, false},
+    {"Progress1D", {100, 4}, true}, {"Progress3Ds", {100, 5}, true},
 };
 
 TEST_F(MainWindowAutoHide, ExactlyTheRoutedControlsStartIt) {
@@ -84,7 +85,7 @@ TEST_F(MainWindowAutoHide, ExactlyTheRoutedControlsStartIt) {
   for (const Route& r : kRoutes) {
     SCOPED_TRACE(r.name);
     QWidget* widget = r.name == std::string("Form1") ? static_cast<QWidget*>(&form)
-                                                      : form.findChild<QWidget*>(r.name);
+                                                     : form.findChild<QWidget*>(r.name);
     ASSERT_NE(widget, nullptr);
     const QWidget* hit = form.childAt(widget->mapTo(&form, r.at));
     ASSERT_EQ(hit ? hit : &form, widget) << "the point lies on another control";
@@ -97,8 +98,9 @@ TEST_F(MainWindowAutoHide, ExactlyTheRoutedControlsStartIt) {
 
 TEST_F(MainWindowAutoHide, ADragOverAControlThatIsNotRoutedDoesNotReachItsRoutedParent) {
   TForm1& form = CreateShown();
-  for (QWidget* widget : {static_cast<QWidget*>(form.Label7), static_cast<QWidget*>(form.Label8),
-                          static_cast<QWidget*>(form.Label6), static_cast<QWidget*>(form.EdtFreeCigs)}) {
+  for (QWidget* widget :
+       {static_cast<QWidget*>(form.Label7), static_cast<QWidget*>(form.Label8),
+        static_cast<QWidget*>(form.Label6), static_cast<QWidget*>(form.EdtFreeCigs)}) {
     SCOPED_TRACE(widget->objectName().toStdString());
     MoveOver(widget, {5, 5}, Qt::LeftButton);
     EXPECT_FALSE(form.AutoHideActive());
@@ -122,16 +124,16 @@ TEST_F(MainWindowAutoHide, OffMeansNothingHappens) {
 TEST_F(MainWindowAutoHide, TheWindowStaysAwayWhileTheCursorIsWithinItsPlaceEdgesPlusOne) {
   struct Case {
     const char *x, *y;
-    int dx, dy;   // cursor relative to the outer bounds: from the left/top, or from R/B when
+    int dx, dy;  // cursor relative to the outer bounds: from the left/top, or from R/B when
     bool fromRight, fromBottom;
     bool inside;
   } const cases[] = {
-      {"200", "100", 0, 0, false, false, true},    // top-left corner
-      {"200", "100", 0, 0, true, true, true},      // column R and row B, one beyond the edges
-      {"200", "100", 1, 0, true, false, false},    // R + 1
-      {"200", "100", 0, 1, false, true, false},    // B + 1
-      {"200", "100", -1, 5, false, false, false},  // left of L
-      {"200", "100", 5, -1, false, false, false},  // above T
+      {"200", "100", 0, 0, false, false, true},      // top-left corner
+      {"200", "100", 0, 0, true, true, true},        // column R and row B, one beyond the edges
+      {"200", "100", 1, 0, true, false, false},      // R + 1
+      {"200", "100", 0, 1, false, true, false},      // B + 1
+      {"200", "100", -1, 5, false, false, false},    // left of L
+      {"200", "100", 5, -1, false, false, false},    // above T
       {"-300", "-120", 10, 10, false, false, true},  // a monitor left of and above the primary
       {"-300", "-120", 1, 0, true, false, false},
   };
@@ -140,7 +142,8 @@ TEST_F(MainWindowAutoHide, TheWindowStaysAwayWhileTheCursorIsWithinItsPlaceEdges
                  (c.fromRight ? " R" : "") + (c.fromBottom ? " B" : ""));
     TForm1& form = CreateShown("1", c.x, c.y);
     const WindowBounds b = form.OuterBounds();
-    cursor_ = QPoint((c.fromRight ? b.X + b.W : b.X) + c.dx, (c.fromBottom ? b.Y + b.H : b.Y) + c.dy);
+    cursor_ =
+        QPoint((c.fromRight ? b.X + b.W : b.X) + c.dx, (c.fromBottom ? b.Y + b.H : b.Y) + c.dy);
     const int before = form.CursorSamples();
     MoveOver(form.LblByeTimes, {5, 5});
     EXPECT_EQ(form.CursorSamples(), before + 1) << "sampled at once";

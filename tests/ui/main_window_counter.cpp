@@ -14,10 +14,9 @@ namespace {
 
 QStringList Texts(const TForm1& form) {
   QStringList texts;
-  for (QLineEdit* edit : {form.EdtPastY, form.EdtPastM, form.EdtPastD, form.EdtPastH,
-                          form.EdtPastN, form.EdtPastS, form.EdtFreeCigs, form.EdtFreeYens,
-                          form.EdtLifeD, form.EdtLifeH, form.EdtLifeN, form.EdtLifeS,
-                          form.EdtLifeL})
+  for (QLineEdit* edit : {form.EdtPastY, form.EdtPastM, form.EdtPastD, form.EdtPastH, form.EdtPastN,
+                          form.EdtPastS, form.EdtFreeCigs, form.EdtFreeYens, form.EdtLifeD,
+                          form.EdtLifeH, form.EdtLifeN, form.EdtLifeS, form.EdtLifeL})
     texts << edit->text();
   return texts;
 }
@@ -45,7 +44,8 @@ TEST_F(MainWindowCounter, RefreshWritesEveryFigure) {
       {"20", "280", Elapsed(1, 0, 0, 0),
        Expected({"0", "0", "1", "0", "0", "0", " 20.0000", "280.000", "0", "1", "50", "0", "000"})},
       {"15", "10", Elapsed(10, 0, 0, 1),
-       Expected({"0", "0", "10", "0", "0", "1", "150.0002", "75.000", "0", "13", "45", "0", "057"})},
+       Expected(
+           {"0", "0", "10", "0", "0", "1", "150.0002", "75.000", "0", "13", "45", "0", "057"})},
       {"20", "280", Elapsed(14, 13, 20, 45),
        Expected({"0", "0", "14", "13", "20", "45", " 291.1215", "4075.701", "1", "2", "41", "10",
                  "104"})},
@@ -62,8 +62,8 @@ TEST_F(MainWindowCounter, NoStartLeavesTheDesignedTexts) {
     TForm1& form = Create(IniText().Set("Start", start));
     TickAt(Elapsed(3, 1, 2, 3));
     TickAt(Elapsed(3, 1, 2, 4));
-    EXPECT_EQ(Texts(form), Expected({"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                     "000"}))
+    EXPECT_EQ(Texts(form),
+              Expected({"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "000"}))
         << start;
     EXPECT_EQ(form.Progress1D->value(), 0);
   }

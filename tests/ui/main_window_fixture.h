@@ -72,7 +72,9 @@ class MainWindowFixture : public ::testing::Test {
     SetMsgBoxHook(nullptr);
   }
 
-  std::string IniPath() const { return (dir_.path() + QStringLiteral("/Zumbrelo.ini")).toStdString(); }
+  std::string IniPath() const {
+    return (dir_.path() + QStringLiteral("/Zumbrelo.ini")).toStdString();
+  }
 
   void WriteIni(const IniText& ini) {
     std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);

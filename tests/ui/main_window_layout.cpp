@@ -20,6 +20,7 @@ struct Placement {
 };
 
 // Every control at its designed place, at the designed client width of 338.
+// clang-format off
 const Placement kLayout[] = {
     {"Panel1", "Form1", 1, 1, 340, 21},
     {"LblByeTimes", "Panel1", 0, 3, 72, 12},
@@ -59,6 +60,7 @@ const Placement kLayout[] = {
     {"Progress1D", "Form1", 0, 88, 338, 9},
     {"Progress3Ds", "Form1", 0, 101, 338, 11},
 };
+// clang-format on
 
 using MainWindowLayout = MainWindowFixture;
 
@@ -153,10 +155,10 @@ TEST_F(MainWindowLayout, FontsAreTheJapaneseGothicFacesAndNoTextIsCut) {
     QLineEdit* edit;
     const char* text;
   } const fits[] = {
-      {form.EdtPastY, "10"},       {form.EdtPastM, "11"},      {form.EdtPastD, "30"},
-      {form.EdtPastH, "23"},       {form.EdtPastN, "59"},      {form.EdtPastS, "59"},
+      {form.EdtPastY, "10"},           {form.EdtPastM, "11"},          {form.EdtPastD, "30"},
+      {form.EdtPastH, "23"},           {form.EdtPastN, "59"},          {form.EdtPastS, "59"},
       {form.EdtFreeCigs, " 291.1215"}, {form.EdtFreeYens, "4075.701"}, {form.EdtLifeD, "111"},
-      {form.EdtLifeH, "23"},       {form.EdtLifeN, "59"},      {form.EdtLifeS, "59"},
+      {form.EdtLifeH, "23"},           {form.EdtLifeN, "59"},          {form.EdtLifeS, "59"},
       {form.EdtLifeL, "999"},
   };
   for (const Fit& f : fits) {
@@ -219,9 +221,9 @@ TEST_F(MainWindowKeys, OnlyTheButtonsTakeTabFocusAndEditsTakeItByClick) {
 TEST_F(MainWindowKeys, EnterClicksTheDefaultButtonUnlessAFocusedButtonTakesIt) {
   struct Case {
     const char* defaultButton;
-    const char* focus;     // control that has the focus
+    const char* focus;  // control that has the focus
     Qt::Key key;
-    const char* clicked;   // button that is clicked
+    const char* clicked;  // button that is clicked
   } const cases[] = {
       {"Clip", "EdtFreeCigs", Qt::Key_Return, "BtnClip"},
       {"Conf", "EdtFreeCigs", Qt::Key_Return, "BtnGoConf"},
@@ -240,7 +242,7 @@ TEST_F(MainWindowKeys, EnterClicksTheDefaultButtonUnlessAFocusedButtonTakesIt) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QWidget* focus = c.focus == std::string("Form1") ? static_cast<QWidget*>(&form)
-                                                      : form.findChild<QWidget*>(c.focus);
+                                                     : form.findChild<QWidget*>(c.focus);
     ASSERT_NE(focus, nullptr);
     if (focus == &form) {
       if (QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();

@@ -48,7 +48,8 @@ TEST_F(MainWindowSettings, FirstStartCreatesTheFileAppliesItAndSaysSo) {
 
 TEST_F(MainWindowSettings, CaptionsGoToTitleCaptionAndLabels) {
   TForm1& form = Create(IniText().Set(
-      "LabelCaptions", "\"Title \"\"A\"\"\",\"\",\"Cigs, many\",\"Yen\",\"とても長い寿命のラベルです\""));
+      "LabelCaptions",
+      "\"Title \"\"A\"\"\",\"\",\"Cigs, many\",\"Yen\",\"とても長い寿命のラベルです\""));
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(form.Caption(), QStringLiteral("Title \"A\""));
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Title \"A\""));
@@ -65,8 +66,8 @@ TEST_F(MainWindowSettings, CaptionsGoToTitleCaptionAndLabels) {
 TEST_F(MainWindowSettings, ATitleWithQtsModifiedMarkShowsItLiterally) {
   for (const char* title : {"a[*]b", "[*][*]", "[*"}) {
     SCOPED_TRACE(title);
-    TForm1& form = Create(IniText().Set(
-        "LabelCaptions", std::string("\"") + title + "\",\"x\",\"y\",\"z\",\"w\""));
+    TForm1& form = Create(
+        IniText().Set("LabelCaptions", std::string("\"") + title + "\",\"x\",\"y\",\"z\",\"w\""));
     Show();
     EXPECT_EQ(form.Caption(), QString::fromUtf8(title));
     EXPECT_EQ(ApplicationTitle(), QString::fromUtf8(title));
@@ -80,7 +81,8 @@ TEST_F(MainWindowSettings, AWrongNumberOfCaptionsIsReportedAndNothingIsApplied) 
     const char* value;
     const char* message;
   } const cases[] = {
-      {"\"a\",\"b\",\"c\",\"d\"", "読み込まれた「ラベルのキャプション」の個数(4)が正しくありませんでした。"},
+      {"\"a\",\"b\",\"c\",\"d\"",
+       "読み込まれた「ラベルのキャプション」の個数(4)が正しくありませんでした。"},
       {"\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"",
        "読み込まれた「ラベルのキャプション」の個数(6)が正しくありませんでした。"},
       {"", "読み込まれた「ラベルのキャプション」の個数(0)が正しくありませんでした。"},
@@ -101,7 +103,8 @@ TEST_F(MainWindowSettings, AWrongNumberOfCaptionsIsReportedAndNothingIsApplied) 
     EXPECT_EQ(messages_[0].text, QString::fromUtf8(c.message));
     EXPECT_EQ(messages_[0].kind, 'e');
     EXPECT_EQ(messages_[0].caption, QStringLiteral("Zumbrelo"));
-    EXPECT_EQ(ShownCaptions(form), QStringList(std::begin(kDesignedCaptions), std::end(kDesignedCaptions)));
+    EXPECT_EQ(ShownCaptions(form),
+              QStringList(std::begin(kDesignedCaptions), std::end(kDesignedCaptions)));
     EXPECT_EQ(form.windowTitle(), kDesignedCaptions[0]);
     EXPECT_TRUE(form.BtnGoConf->isDefault());
     EXPECT_FALSE(form.BtnClip->isDefault());
@@ -138,7 +141,7 @@ TEST_F(MainWindowSettings, ClipCaptionFollowsClipCaptZeroAndOneOnly) {
     int applied;
     const char* caption;
   } const cases[] = {
-      {"0", 1, "クリップ"}, {"1", 0, "ｸﾘｯﾌﾟ"}, {"0", 2, "ｸﾘｯﾌﾟ"},
+      {"0", 1, "クリップ"}, {"1", 0, "ｸﾘｯﾌﾟ"},     {"0", 2, "ｸﾘｯﾌﾟ"},
       {"1", 2, "クリップ"}, {"1", -1, "クリップ"}, {"7", 7, "クリップ"},
   };
   for (const Case& c : cases) {
@@ -156,7 +159,7 @@ TEST_F(MainWindowSettings, WindowStylesFollowTheSettingsAndComeBackShownAtTheSam
   struct Step {
     bool onTop, small, taskBar;
   } const steps[] = {
-      {true, false, true}, {true, true, false}, {false, true, true},
+      {true, false, true},   {true, true, false},  {false, true, true},
       {false, false, false}, {false, false, true},
   };
   bool onTop = false, small = false;
@@ -210,8 +213,8 @@ TEST_F(MainWindowSettings, DefaultErrorTextEndsWithAPeriodWhenItsLastCharacterSo
   struct Case {
     const char* in;
     const char* out;
-  } const cases[] = {{"failed", "failed."}, {"failed.", "failed."}, {"code -", "code -"},
-                     {"", ""}, {"終わり", "終わり."}, {"x/", "x/."}};
+  } const cases[] = {{"failed", "failed."}, {"failed.", "failed."}, {"code -", "code -"}, {"", ""},
+                     {"終わり", "終わり."}, {"x/", "x/."}};
   for (const Case& c : cases)
     EXPECT_EQ(DefaultErrorText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
