@@ -32,4 +32,10 @@ struct TSettings {
   friend bool operator==(const TSettings&, const TSettings&) = default;
 };
 
+// The main window's outer bounds (frame included), in screen pixels.
+struct WindowBounds {
+  std::int32_t X = 0, Y = 0, W = 0, H = 0;
+  friend bool operator==(const WindowBounds&, const WindowBounds&) = default;
+};
+
 }  // namespace zumbrelo

@@ -8,10 +8,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "settings/CaptionList.h"
 #include "settings/Cp932.h"
 #include "settings/IniDocument.h"
+#include "settings/SettingsKeys.h"
 #include "settings/Texts.h"
 #include "settings/ValueSyntax.h"
 
@@ -122,6 +127,79 @@ void SyncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
+// The value text of a key in a new file, and in place of a missing or ill-formed one.
+std::string FileValue(const SettingsKey& key) {
+  return key.Kind == KeyKind::Captions ? DefaultLabelCaptions() : std::string(key.FileValue);
+}
+std::string MissingValue(const SettingsKey& key) {
+  return key.Kind == KeyKind::Captions ? DefaultLabelCaptions() : std::string(key.MissingValue);
+}
+
+template <class T>
+void Store(const SettingsField& field, TSettings& settings, WindowBounds& bounds, T value) {
+  if (auto* member = std::get_if<T TSettings::*>(&field)) settings.*(*member) = std::move(value);
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    if (auto* member = std::get_if<T WindowBounds::*>(&field)) bounds.*(*member) = value;
+  }
+}
+
+template <class T>
+T Fetch(const SettingsField& field, const TSettings& settings, const WindowBounds& bounds) {
+  if (auto* member = std::get_if<T TSettings::*>(&field)) return settings.*(*member);
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    if (auto* member = std::get_if<T WindowBounds::*>(&field)) return bounds.*(*member);
+  }
+  return T{};
+}
+
+// Reads one key's value (nullopt: the key is missing) into its field, the default in place of a
+// missing or ill-formed value. False when the value cannot be read at all: a Start beyond the
+// double range.
+bool ReadValue(const SettingsKey& key, const std::optional<std::string>& text, char separator,
+               TSettings& settings, WindowBounds& bounds) {
+  switch (key.Kind) {
+    case KeyKind::Integer: {
+      std::optional<std::int32_t> value = text ? ParseInteger(*text) : std::nullopt;
+      if (!value) value = ParseInteger(MissingValue(key));
+      Store(key.Field, settings, bounds, value.value_or(0));
+      return true;
+    }
+    case KeyKind::Boolean: {
+      std::optional<bool> value = text ? ParseBoolean(*text) : std::nullopt;
+      if (!value) value = ParseBoolean(MissingValue(key));
+      Store(key.Field, settings, bounds, value.value_or(false));
+      return true;
+    }
+    case KeyKind::Start: {
+      StartValue value{StartValue::Bad, 0.0};
+      if (text) value = ParseStart(*text, separator);
+      if (value.kind == StartValue::OutOfRange) return false;
+      if (value.kind == StartValue::Bad) value = ParseStart(MissingValue(key), separator);
+      Store(key.Field, settings, bounds, TDateTime{value.value});
+      return true;
+    }
+    case KeyKind::Captions:
+    case KeyKind::String:
+      Store(key.Field, settings, bounds, text.value_or(MissingValue(key)));
+      return true;
+  }
+  return true;
+}
+
+// A key's value text as the save writes it.
+std::string ValueText(const SettingsKey& key, const TSettings& settings, const WindowBounds& bounds,
+                      char separator) {
+  switch (key.Kind) {
+    case KeyKind::Integer: return FormatInteger(Fetch<std::int32_t>(key.Field, settings, bounds));
+    case KeyKind::Boolean: return FormatBoolean(Fetch<bool>(key.Field, settings, bounds));
+    case KeyKind::Start:
+      return FormatStart(Fetch<TDateTime>(key.Field, settings, bounds), separator);
+    case KeyKind::Captions:
+    case KeyKind::String: return Fetch<std::string>(key.Field, settings, bounds);
+  }
+  return std::string();
+}
+
 }  // namespace
 
 int SaveSteps::Open(const std::string& path, unsigned mode, int& fd) {
@@ -171,20 +249,17 @@ std::string SettingsPath() {
 
 const std::string& DefaultSettingsText() {
   static const std::string text = [] {
-    // clang-format off
-    const std::string lines[] = {
-        "[Version]", "Exe=104", "",
-        "[MainWindow]", "X=200", "Y=100", "W=346", "H=110", "",
-        "[Prof]", "Start=36892", "CigsPerDay=20", "YensPerBox=280", "",
-        "[Visual]", "LabelCaptions=" + DefaultLabelCaptions(), "HideWindow=0", "BackAfter=5",
-        "StayOnTop=0", "TitleBarSmall=0", "TaskBarVisualize=1", "TaskBarShowTime=0", "",
-        "[Buttons]", "Default=Conf", "ClipCapt=0", "ClipWidth=-1", "",
-        "[ClipBoard]", "CopyToBBS=1", "ExitProgram=0", "",
-    };
-    // clang-format on
     std::string out;
-    for (const std::string& line : lines) out += line + "\r\n";
-    return out;
+    std::string_view section;
+    for (const SettingsKey& key : kSettingsKeys) {
+      if (key.Section != section) {
+        if (!section.empty()) out += "\r\n";
+        section = key.Section;
+        out += "[" + std::string(section) + "]\r\n";
+      }
+      out += std::string(key.Key) + "=" + FileValue(key) + "\r\n";
+    }
+    return out + "\r\n";
   }();
   return text;
 }
@@ -211,46 +286,13 @@ bool SettingsFile::Load(TSettings& settings, WindowBounds& bounds) {
     messages_.MsgBox(FileCreatedMessage(path_), 'i');
   }
   const IniDocument doc = IniDocument::Parse(ReadText(path_));
-
-  auto integer = [&](const char* section, const char* key, std::int32_t fallback) {
-    auto text = doc.Get(section, key);
-    auto value = text ? ParseInteger(*text) : std::nullopt;
-    return value ? *value : fallback;
-  };
-  auto boolean = [&](const char* section, const char* key, bool fallback) {
-    auto text = doc.Get(section, key);
-    auto value = text ? ParseBoolean(*text) : std::nullopt;
-    return value ? *value : fallback;
-  };
-  auto string = [&](const char* section, const char* key, const std::string& fallback) {
-    return doc.Get(section, key).value_or(fallback);
-  };
-
-  bounds.X = integer("MainWindow", "X", 200);
-  bounds.Y = integer("MainWindow", "Y", 100);
-  bounds.W = integer("MainWindow", "W", 272);
-  bounds.H = integer("MainWindow", "H", 110);
-
-  StartValue start{StartValue::Ok, StartUnset};
-  if (auto text = doc.Get("Prof", "Start")) start = ParseStart(*text, separator_);
-  if (start.kind == StartValue::OutOfRange) {
-    messages_.MsgBox(Sjis(Txt::ReadFailed), 'e');
-    return false;
+  for (const SettingsKey& key : kSettingsKeys) {
+    if (!IsRead(key)) continue;
+    if (!ReadValue(key, doc.Get(key.Section, key.Key), separator_, settings, bounds)) {
+      messages_.MsgBox(Sjis(Txt::ReadFailed), 'e');
+      return false;
+    }
   }
-  settings.StartTime = start.kind == StartValue::Ok ? start.value : StartUnset;
-  settings.CigsPerDay = integer("Prof", "CigsPerDay", 20);
-  settings.YensPerBox = integer("Prof", "YensPerBox", 280);
-  settings.LabelCaptions = string("Visual", "LabelCaptions", DefaultLabelCaptions());
-  settings.HideWindow = boolean("Visual", "HideWindow", false);
-  settings.BackAfter = integer("Visual", "BackAfter", 5);
-  settings.StayOnTop = boolean("Visual", "StayOnTop", false);
-  settings.TitleBarSmall = boolean("Visual", "TitleBarSmall", false);
-  settings.TaskBarVisualize = boolean("Visual", "TaskBarVisualize", true);
-  settings.TaskBarShowTime = boolean("Visual", "TaskBarShowTime", false);
-  settings.DefaultButton = string("Buttons", "Default", "Conf");
-  settings.ClipCapt = integer("Buttons", "ClipCapt", 0);
-  settings.CopyToBBS = boolean("ClipBoard", "CopyToBBS", false);
-  settings.ExitProgram = boolean("ClipBoard", "ExitProgram", false);
 
   loadCompleted_ = true;
   return true;
@@ -275,25 +317,11 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
   IniDocument doc;
   if (regular) doc = IniDocument::Parse(ReadText(target));
 
-  doc.Set("MainWindow", "X", FormatInteger(bounds.X));
-  doc.Set("MainWindow", "Y", FormatInteger(bounds.Y));
-  doc.Set("MainWindow", "W", FormatInteger(bounds.W));
-  doc.Set("MainWindow", "H", FormatInteger(bounds.H));
-  doc.Set("Prof", "Start", FormatStart(settings.StartTime, separator_));
-  doc.Set("Prof", "CigsPerDay", FormatInteger(settings.CigsPerDay));
-  doc.Set("Prof", "YensPerBox", FormatInteger(settings.YensPerBox));
-  doc.Set("Visual", "LabelCaptions", settings.LabelCaptions);
-  doc.Set("Visual", "HideWindow", FormatBoolean(settings.HideWindow));
-  doc.Set("Visual", "BackAfter", FormatInteger(settings.BackAfter));
-  doc.Set("Visual", "StayOnTop", FormatBoolean(settings.StayOnTop));
-  doc.Set("Visual", "TitleBarSmall", FormatBoolean(settings.TitleBarSmall));
-  doc.Set("Visual", "TaskBarVisualize", FormatBoolean(settings.TaskBarVisualize));
-  doc.Set("Visual", "TaskBarShowTime", FormatBoolean(settings.TaskBarShowTime));
-  doc.Set("Buttons", "Default", settings.DefaultButton);
-  doc.Set("Buttons", "ClipCapt", FormatInteger(settings.ClipCapt));
-  doc.Set("Buttons", "ClipWidth", FormatInteger(-1));
-  doc.Set("ClipBoard", "CopyToBBS", FormatBoolean(settings.CopyToBBS));
-  doc.Set("ClipBoard", "ExitProgram", FormatBoolean(settings.ExitProgram));
+  for (const SettingsKey& key : kSettingsKeys) {
+    if (!IsSaved(key)) continue;
+    doc.Set(key.Section, key.Key,
+            IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key));
+  }
   const std::string text = doc.Write();
 
   auto fail = [&] {

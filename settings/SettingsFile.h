@@ -11,12 +11,6 @@
 
 namespace zumbrelo {
 
-// The main window's outer bounds (frame included), in screen pixels.
-struct WindowBounds {
-  std::int32_t X = 0, Y = 0, W = 0, H = 0;
-  friend bool operator==(const WindowBounds&, const WindowBounds&) = default;
-};
-
 // Where the settings code reports to the user: text as CP932 bytes, kind 'i' or 'e'.
 class IMessages {
  public:
