@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "settings/SettingsFile.h"
+#include "settings/Settings.h"
 
 namespace zumbrelo {
 

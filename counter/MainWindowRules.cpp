@@ -1,4 +1,6 @@
-#include "counter/ClipCaption.h"
+#include "counter/MainWindowRules.h"
+
+#include <vector>
 
 #include "settings/Texts.h"
 
@@ -10,6 +12,23 @@ std::optional<std::string> ClipButtonCaption(std::int32_t clipCapt) {
     case 1: return Sjis(Txt::ClipFullWidth);
     default: return std::nullopt;
   }
+}
+
+MainButton DefaultMainButton(const std::string& defaultButton) {
+  return defaultButton == "Clip" ? MainButton::Clip : MainButton::GoConf;
+}
+
+CaptionsToApply CaptionsFor(const std::string& labelCaptions) {
+  std::vector<std::string> decoded = DecodeCaptions(labelCaptions);
+  CaptionsToApply out;
+  if (decoded.size() != CaptionTexts().size()) {
+    out.Message = CaptionCountMessage(decoded.size());
+    return out;
+  }
+  CaptionTexts texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = std::move(decoded[i]);
+  out.Texts = std::move(texts);
+  return out;
 }
 
 }  // namespace zumbrelo

@@ -25,9 +25,10 @@
 #include <QWindow>
 
 #include "counter/AutoHide.h"
-#include "counter/ClipCaption.h"
 #include "counter/Clock.h"
+#include "counter/MainWindowRules.h"
 #include "counter/Report.h"
+#include "counter/WindowFrame.h"
 #include "settings/CaptionList.h"
 #include "settings/Texts.h"
 #include "ui/Platform.h"
@@ -41,10 +42,9 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// Designed client area and size limits of the outer window.
+// Designed client area and outer position.
 constexpr int kClientWidth = 338, kClientHeight = 83;
 constexpr int kDesignedLeft = 200, kDesignedTop = 100;
-constexpr int kMinWidth = 272, kMaxWidth = 350, kMinHeight = 40, kMaxHeight = 150;
 // Panel4 keeps its distance to the right edge.
 constexpr int kPanel4Right = kClientWidth - 278;
 
@@ -153,6 +153,10 @@ QProgressBar* MakeBar(QWidget* parent, const char* name, int max, int l, int t, 
   SetBarLook(bar, false);
   bar->setGeometry(l, t, w, h);
   return bar;
+}
+
+FrameMargins Frame(const QMargins& m) {
+  return FrameMargins{m.left(), m.top(), m.right(), m.bottom()};
 }
 
 void SetText(QLineEdit* edit, const std::string& text) {
@@ -304,7 +308,7 @@ void TForm1::SaveSettings() {
 }
 
 QPushButton* TForm1::DefaultButtonBySettings() const {
-  return Settings.DefaultButton == "Clip" ? BtnClip : BtnGoConf;
+  return DefaultMainButton(Settings.DefaultButton) == MainButton::Clip ? BtnClip : BtnGoConf;
 }
 
 void TForm1::FormShow() {
@@ -386,8 +390,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 WindowBounds TForm1::OuterBounds() const {
   const QRect g = geometry();
   const QMargins m = (isVisible() && windowHandle()) ? windowHandle()->frameMargins() : margins_;
-  return WindowBounds{g.x() - m.left(), g.y() - m.top(), g.width() + m.left() + m.right(),
-                      g.height() + m.top() + m.bottom()};
+  return OuterFromClient({g.x(), g.y(), g.width(), g.height()}, Frame(m));
 }
 
 void TForm1::SetOuterBounds(const WindowBounds& b) {
@@ -398,17 +401,14 @@ void TForm1::SetOuterBounds(const WindowBounds& b) {
 
 void TForm1::Place() {
   if (!wanted_) return;
-  const WindowBounds& b = *wanted_;
-  const QMargins& m = margins_;
-  const int frameW = wantedClientSize_ ? 0 : m.left() + m.right();
-  const int frameH = wantedClientSize_ ? 0 : m.top() + m.bottom();
-  setGeometry(b.X + m.left(), b.Y + m.top(), b.W - frameW, b.H - frameH);
+  const ClientArea client = ClientFromOuter(*wanted_, Frame(margins_), wantedClientSize_);
+  setGeometry(client.X, client.Y, client.W, client.H);
 }
 
 void TForm1::UpdateSizeLimits() {
-  const int w = margins_.left() + margins_.right(), h = margins_.top() + margins_.bottom();
-  setMinimumSize(std::max(0, kMinWidth - w), std::max(0, kMinHeight - h));
-  setMaximumSize(std::max(1, kMaxWidth - w), std::max(1, kMaxHeight - h));
+  const SizeLimits limits = ClientSizeLimits(Frame(margins_));
+  setMinimumSize(limits.MinW, limits.MinH);
+  setMaximumSize(limits.MaxW, limits.MaxH);
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -435,17 +435,18 @@ void TForm1::SetLabelCaption(QLabel* label, const QString& text) {
 
 void TForm1::ApplySettings() {
   {
-    const std::vector<std::string> captions = DecodeCaptions(Settings.LabelCaptions);
-    if (captions.size() != 5) {
-      MsgBox(FromSjis(CaptionCountMessage(captions.size())), 'e');
+    const CaptionsToApply captions = CaptionsFor(Settings.LabelCaptions);
+    if (!captions.Texts) {
+      MsgBox(FromSjis(captions.Message), 'e');
       return;
     }
-    SetApplicationTitle(FromSjis(captions[0]));
-    caption_ = FromSjis(captions[0]);
-    SetLabelCaption(LblByeTimes, FromSjis(captions[1]));
-    SetLabelCaption(LblFreeCigs, FromSjis(captions[2]));
-    SetLabelCaption(LblFreeYens, FromSjis(captions[3]));
-    SetLabelCaption(LblLongerLife, FromSjis(captions[4]));
+    const CaptionTexts& texts = *captions.Texts;
+    SetApplicationTitle(FromSjis(texts[0]));
+    caption_ = FromSjis(texts[0]);
+    SetLabelCaption(LblByeTimes, FromSjis(texts[1]));
+    SetLabelCaption(LblFreeCigs, FromSjis(texts[2]));
+    SetLabelCaption(LblFreeYens, FromSjis(texts[3]));
+    SetLabelCaption(LblLongerLife, FromSjis(texts[4]));
   }
   QPushButton* const defaultButton = DefaultButtonBySettings();
   QPushButton* const other = defaultButton == BtnClip ? BtnGoConf : BtnClip;

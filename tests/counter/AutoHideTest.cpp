@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "counter/ClipCaption.h"
-#include "settings/Cp932.h"
-
 namespace zumbrelo {
 namespace {
 
@@ -47,13 +44,6 @@ TEST(WatchedRect, EdgesNearTheIntegerLimitsDoNotWrap) {
   const WatchedRect r = WatchedRect::From({kMax - 10, kMax - 10, 100, 100});
   EXPECT_TRUE(r.Contains(kMax, kMax));
   EXPECT_FALSE(r.Contains(0, 0));
-}
-
-TEST(ClipButtonCaption, HalfWidthFullWidthOrUnchanged) {
-  EXPECT_EQ(ClipButtonCaption(0), Utf8ToCp932("ｸﾘｯﾌﾟ"));
-  EXPECT_EQ(ClipButtonCaption(1), Utf8ToCp932("クリップ"));
-  for (const std::int32_t other : {2, -1, std::numeric_limits<std::int32_t>::min()})
-    EXPECT_EQ(ClipButtonCaption(other), std::nullopt) << other;
 }
 
 }  // namespace
