@@ -2,9 +2,9 @@
 #include <QClipboard>
 #include <QtGlobal>
 
-#include "ui/Platform.h"
+#include "ui/UiSupport.h"
 #include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/WindowGlue.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ namespace {
 // program takes the clipboard.
 void ServeClipboardAfterExit(QApplication& app) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!zumbrelo::IsX11() || !clipboard->ownsClipboard() || zumbrelo::ClipboardManagerPresent())
+  if (!zumbrelo::IsX11() || !clipboard->ownsClipboard() ||
+      zumbrelo::Glue().ClipboardManagerPresent())
     return;
   QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard, &app](QClipboard::Mode mode) {
     if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) app.quit();

@@ -31,8 +31,9 @@
 #include "counter/WindowFrame.h"
 #include "settings/CaptionList.h"
 #include "settings/Texts.h"
-#include "ui/Platform.h"
+#include "ui/UiSupport.h"
 #include "ui/Unit2.h"
+#include "ui/WindowGlue.h"
 
 namespace zumbrelo {
 
@@ -322,7 +323,7 @@ void TForm1::ShowForm() {
   ApplyWindowState();
   // Later shows know the frame already; only the first one asks and waits for it.
   if (!shownOnce_) {
-    if (const std::optional<QMargins> frame = RequestFrameExtents(this)) {
+    if (const std::optional<QMargins> frame = Glue().RequestFrameExtents(this)) {
       margins_ = *frame;
       UpdateSizeLimits();
     }
@@ -333,11 +334,11 @@ void TForm1::ShowForm() {
     wantedClientSize_ = true;
   }
   Place();
-  SetSkipTaskbar(this, !taskBarVisible_);
+  Glue().SetSkipTaskbar(this, !taskBarVisible_);
   show();
   shownOnce_ = true;
   // The window manager forgets the state of a window it has unmapped; tell it again.
-  SetSkipTaskbar(this, !taskBarVisible_);
+  Glue().SetSkipTaskbar(this, !taskBarVisible_);
   FormShow();
   frameChecks_ = 0;
   placing_ = true;
@@ -346,12 +347,8 @@ void TForm1::ShowForm() {
 
 void TForm1::ApplyWindowState() {
   if (!windowHandle() || !windowHandle()->handle()) return;
-  if (TitleBarSmall()) {
-    // Qt writes the window type only when the attribute changes on an existing window.
-    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, false);
-    setAttribute(Qt::WA_X11NetWmWindowTypeUtility, true);
-  }
-  SetSkipTaskbar(this, !taskBarVisible_);
+  Glue().RefreshWindowType(this);
+  Glue().SetSkipTaskbar(this, !taskBarVisible_);
 }
 
 void TForm1::CheckFrame() {
@@ -495,7 +492,7 @@ void TForm1::DropNativeWindow() {
 void TForm1::SetTaskBarVisible(bool visible) {
   taskBarVisible_ = visible;
   // An unmapped window gets the state when it is next shown (ShowForm).
-  if (isVisible()) SetSkipTaskbar(this, !visible);
+  if (isVisible()) Glue().SetSkipTaskbar(this, !visible);
 }
 
 QString TForm1::LabelCaption(int index) const {
@@ -637,13 +634,12 @@ void TForm1::AutoHideSample() {
   }
   hideTimer_->stop();
   autoHideActive_ = false;
-  SetSkipTaskbar(this, !taskBarVisible_);
+  Glue().SetSkipTaskbar(this, !taskBarVisible_);
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   show();
   setAttribute(Qt::WA_ShowWithoutActivating, false);
-  SetSkipTaskbar(this, !taskBarVisible_);
-  raise();
-  activateWindow();
+  Glue().SetSkipTaskbar(this, !taskBarVisible_);
+  Glue().Activate(this);
 }
 
 }  // namespace zumbrelo

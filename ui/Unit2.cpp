@@ -23,7 +23,7 @@
 
 #include "counter/Clock.h"
 #include "settings/Texts.h"
-#include "ui/Platform.h"
+#include "ui/UiSupport.h"
 #include "ui/Unit1.h"
 
 namespace zumbrelo {

@@ -18,7 +18,7 @@
 
 #include "counter/SettingsInput.h"
 #include "settings/CaptionList.h"
-#include "ui/Platform.h"
+#include "ui/UiSupport.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

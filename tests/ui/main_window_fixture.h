@@ -17,7 +17,7 @@
 
 #include "settings/Cp932.h"
 #include "settings/SettingsFile.h"
-#include "ui/Platform.h"
+#include "ui/UiSupport.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

@@ -1,10 +1,9 @@
+// User-interface support: text conversion, message boxes, the error guard, fonts, the title.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
-#include <QMargins>
 #include <QString>
 
 class QFont;
@@ -54,17 +53,5 @@ const QFont& FixedFont();
 // A label keeps its designed width but grows to the width of its text: the designed width fits
 // the designed face, and a wider substitute face must not cut the text off.
 void FitLabelWidth(QLabel* label, int designedWidth);
-
-// --- X11 glue (no-ops on other platforms) ---
-
-bool IsX11();
-// Task-bar entry of a top-level window: _NET_WM_STATE_SKIP_TASKBAR, written into the property
-// while the window is unmapped and sent to the window manager while it is mapped.
-void SetSkipTaskbar(QWidget* window, bool skip);
-// Asks the window manager for the frame it would give the window (_NET_REQUEST_FRAME_EXTENTS)
-// and waits briefly for the answer; nullopt when there is none.
-std::optional<QMargins> RequestFrameExtents(QWidget* window);
-// Whether a program (a clipboard manager) would take over the clipboard when this one ends.
-bool ClipboardManagerPresent();
 
 }  // namespace zumbrelo

@@ -1,0 +1,41 @@
+// Window-manager glue: window type, task-bar state, frame extents, activation, window properties.
+#pragma once
+
+#include <optional>
+
+#include <QMargins>
+#include <QString>
+
+class QWidget;
+
+namespace zumbrelo {
+
+// What the windows ask of the window manager beyond Qt. On X11 these are EWMH requests and
+// properties; elsewhere, and on the offscreen platform of the tests, they do nothing.
+class WindowGlue {
+ public:
+  virtual ~WindowGlue() = default;
+
+  // Writes the window type of a native window again; Qt writes it only when the type attribute
+  // changes on an existing window.
+  virtual void RefreshWindowType(QWidget* window) = 0;
+  // Task-bar entry of a top-level window: _NET_WM_STATE_SKIP_TASKBAR, written into the property
+  // while the window is unmapped and sent to the window manager while it is mapped.
+  virtual void SetSkipTaskbar(QWidget* window, bool skip) = 0;
+  // Asks the window manager for the frame it would give the window (_NET_REQUEST_FRAME_EXTENTS)
+  // and waits briefly for the answer; nullopt when there is none.
+  virtual std::optional<QMargins> RequestFrameExtents(QWidget* window) = 0;
+  // Brings a shown window to the front and asks for the focus (Qt's request, on every platform).
+  virtual void Activate(QWidget* window);
+  // A UTF8_STRING property on a top-level window's native window, for scripts to read.
+  virtual void SetTextProperty(QWidget* window, const char* name, const QString& text) = 0;
+  // Whether a program (a clipboard manager) would take over the clipboard when this one ends.
+  virtual bool ClipboardManagerPresent() = 0;
+};
+
+// Whether the application runs on X11.
+bool IsX11();
+// The glue of the platform that the application runs on, chosen at the first call.
+WindowGlue& Glue();
+
+}  // namespace zumbrelo

@@ -1,0 +1,13 @@
+// The window-manager glue for X11 (xcb and EWMH).
+#pragma once
+
+#include <memory>
+
+#include "ui/WindowGlue.h"
+
+namespace zumbrelo {
+
+// Only for an application that runs on the xcb platform.
+std::unique_ptr<WindowGlue> MakeX11Glue();
+
+}  // namespace zumbrelo
