@@ -513,6 +513,19 @@ void TForm1::SettingsConfirmed() {
   file_->Confirmed();
 }
 
+TSettings& TForm1::DialogSettings() {
+  return Settings;
+}
+
+QString TForm1::ShownCaption(int index) const {
+  return index == 0 ? caption_ : LabelCaption(index);
+}
+
+void TForm1::DialogConfirmed() {
+  SettingsConfirmed();
+  ApplySettings();
+}
+
 // --- Handlers ---
 
 void TForm1::Timer1Timer() {
@@ -579,7 +592,7 @@ void TForm1::BtnGoConfClick() {
         if (Settings.StayOnTop && !form->StayOnTop()) form->SetStyles(true, form->TitleBarSmall());
       }
     };
-    Form2 = new TForm2(this);
+    Form2 = new TForm2(*this);
     DialogScope scope{this};
     if (Settings.StayOnTop && !Settings.TaskBarVisualize) SetStyles(false, TitleBarSmall());
     Form2->exec();

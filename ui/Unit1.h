@@ -1,3 +1,4 @@
+// The main window (TForm1): the counter, its buttons, and the settings it owns for the run.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "counter/Tick.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "ui/DialogOwner.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,7 +27,7 @@ class QTimer;
 namespace zumbrelo {
 
 // The main window: the counter, its two buttons and the settings it owns for the whole run.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public DialogOwner {
   Q_OBJECT
  public:
   using Clock = std::function<TDateTime()>;
@@ -49,6 +51,15 @@ class TForm1 : public QWidget {
 
   // The settings dialog was confirmed with OK.
   void SettingsConfirmed();
+
+  // The owner of the settings dialog: the module's Settings, what this window shows, its clock;
+  // a confirmed dialog is SettingsConfirmed and ApplySettings.
+  QWidget* DialogParent() override { return this; }
+  TSettings& DialogSettings() override;
+  QString ShownCaption(int index) const override;
+  QString ShownClipCaption() const override { return ClipButtonCaption(); }
+  TDateTime Now() const override { return clock_(); }
+  void DialogConfirmed() override;
 
   // Shows the window at its outer bounds with the task-bar state set before the map, then runs
   // FormShow. Used at start-up and whenever a style change has hidden the window.

@@ -5,9 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include <qdrawutil.h>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFont>
@@ -15,46 +13,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
-#include "counter/Clock.h"
 #include "settings/Texts.h"
 #include "ui/UiSupport.h"
-#include "ui/Unit1.h"
 
 namespace zumbrelo {
 
 TForm2* Form2 = nullptr;
-std::uint8_t CoverState = 2;
+TCoverState CoverState = TCoverState::Idle;
 
 namespace {
 
-constexpr int kFontPixels = 12;
 constexpr int kCoverMaxHeight = 90;
 constexpr auto kCoverStepPause = std::chrono::milliseconds(20);
-
-// "&X" marks X as the underlined letter, "&&" is a plain ampersand.
-QString MnemonicToRichText(const QString& caption) {
-  QString html;
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&' && i + 1 < caption.size()) {
-      ++i;
-      if (caption[i] == u'&') {
-        html += QStringLiteral("&amp;");
-      } else {
-        html +=
-            QStringLiteral("<u>") + QString(caption[i]).toHtmlEscaped() + QStringLiteral("</u>");
-      }
-    } else {
-      html += QString(caption[i]).toHtmlEscaped();
-    }
-  }
-  return html;
-}
 
 bool IsTabStop(const QWidget* w) {
   return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
@@ -64,38 +38,46 @@ void SetTabStop(QWidget* w, bool on) {
   w->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-QLabel* MakeLabel(QWidget* parent, int x, int y, int w, int h, const QString& text) {
+QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h,
+                  const QString& text) {
   auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
   label->setTextFormat(Qt::PlainText);
   label->setGeometry(x, y, w, h);
   FitLabelWidth(label, w);
   return label;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, int x, int y, int w, int h, bool tabStop) {
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y, int w, int h, bool tabStop) {
   auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QLatin1String(name));
   edit->setGeometry(x, y, w, h);
   SetTabStop(edit, tabStop);
   return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, int x, int y, int w, int h, const QString& text,
-                        bool tabStop) {
+QPushButton* MakeButton(QWidget* parent, const char* name, int x, int y, int w, int h,
+                        const QString& text, bool tabStop) {
   auto* button = new QPushButton(text, parent);
+  button->setObjectName(QLatin1String(name));
   button->setGeometry(x, y, w, h);
   SetTabStop(button, tabStop);
   return button;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, int x, int y, int w, int h, const QString& text) {
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, int x, int y, int w, int h,
+                        const QString& text) {
   auto* box = new QCheckBox(text, parent);
+  box->setObjectName(QLatin1String(name));
   box->setGeometry(x, y, w, h);
   SetTabStop(box, true);
   return box;
 }
 
-QFrame* MakeLine(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow) {
+QFrame* MakeLine(QWidget* parent, const char* name, int x, int y, int w, int h,
+                 QFrame::Shadow shadow) {
   auto* line = new QFrame(parent);
+  line->setObjectName(QLatin1String(name));
   line->setFrameStyle(QFrame::Panel | shadow);
   line->setLineWidth(1);
   line->setGeometry(x, y, w, h);
@@ -107,122 +89,11 @@ QFrame* MakeLine(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow sha
 
 // ---------------------------------------------------------------------------------------------
 
-TGroupBox::TGroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {
-  setFocusPolicy(Qt::NoFocus);
-}
-
-void TGroupBox::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  // An etched line: the style's own group frame would leave room for the caption above it.
-  qDrawShadeRect(&painter, rect().adjusted(0, kFontPixels / 2, 0, 0), palette(), true, 1, 0);
-  if (title().isEmpty()) return;
-  const QFontMetrics metrics(font());
-  const QRect caption(8, 0, metrics.horizontalAdvance(title()), metrics.height());
-  painter.fillRect(caption, palette().brush(QPalette::Window));
-  style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
-                        title(), QPalette::WindowText);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : TGroupBox(caption, parent), group_(new QButtonGroup(this)) {
-  group_->setExclusive(true);
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    auto* item = new QRadioButton(items[i], this);
-    item->setFocusPolicy(Qt::StrongFocus);
-    group_->addButton(item, static_cast<int>(i));
-    items_.push_back(item);
-  }
-  connect(group_, &QButtonGroup::idToggled, this, [this] { UpdateTabStops(); });
-  UpdateTabStops();
-  ArrangeItems();
-}
-
-// One Tab stop per group, the checked item (the first while none is checked); the arrow keys
-// move between the items. Qt does the same only once an item has had the focus.
-void TRadioGroup::UpdateTabStops() {
-  const int checked = std::max(0, ItemIndex());
-  for (qsizetype i = 0; i < items_.size(); ++i)
-    items_[i]->setFocusPolicy(i == checked ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-int TRadioGroup::ItemIndex() const {
-  return group_->checkedId();
-}
-
-void TRadioGroup::SetItemIndex(int index) {
-  if (index >= 0 && index < Count()) {
-    items_[index]->setChecked(true);
-  } else {
-    // An exclusive group refuses to uncheck its last checked item.
-    group_->setExclusive(false);
-    for (QRadioButton* item : items_) item->setChecked(false);
-    group_->setExclusive(true);
-  }
-  UpdateTabStops();
-}
-
-void TRadioGroup::resizeEvent(QResizeEvent* event) {
-  TGroupBox::resizeEvent(event);
-  ArrangeItems();
-}
-
-// One column: the items share the height below the caption line equally, as the classic
-// radio group does (character height 12, 5 pixels of frame, 8 pixels from the left edge).
-void TRadioGroup::ArrangeItems() {
-  if (items_.isEmpty()) return;
-  const int count = Count();
-  const int free = height() - kFontPixels - 5;
-  const int itemHeight = std::max(free / count, 0);
-  const int topMargin = kFontPixels + 1 + (free % count) / 2;
-  const int itemWidth = std::max(width() - 10, 0);
-  for (int i = 0; i < count; ++i)
-    items_[i]->setGeometry(8, topMargin + i * itemHeight, itemWidth, itemHeight);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TCoverPanel::TCoverPanel(const QString& caption, QWidget* parent)
-    : QFrame(parent), caption_(new QLabel(this)) {
-  setFrameStyle(QFrame::NoFrame);
-  setAutoFillBackground(true);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
-  caption_->setTextFormat(Qt::RichText);
-  caption_->setText(MnemonicToRichText(caption));
-  caption_->setAlignment(Qt::AlignCenter);
-  caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  caption_->setGeometry(rect());
-}
-
-void TCoverPanel::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) pressed_ = true;
-  event->accept();
-}
-
-// A double click counts as a press, like the second press of two clicks.
-void TCoverPanel::mouseDoubleClickEvent(QMouseEvent* event) {
-  mousePressEvent(event);
-}
-
-void TCoverPanel::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() != Qt::LeftButton || !pressed_) return;
-  pressed_ = false;
-  if (rect().contains(event->position().toPoint())) emit clicked();
-}
-
-void TCoverPanel::resizeEvent(QResizeEvent* event) {
-  QFrame::resizeEvent(event);
-  caption_->setGeometry(rect());
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TForm2::TForm2(TForm1* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+TForm2::TForm2(DialogOwner& owner)
+    : QDialog(owner.DialogParent(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      owner_(owner) {
+  setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Zumbrelo の設定"));
   setFont(ProportionalFont());
   setFixedSize(487, 523);
@@ -256,80 +127,90 @@ TForm2::~TForm2() {
 // Creation order is stacking order: the cover, created after the start-time controls, lies above
 // them; the labels go beneath everything afterwards.
 void TForm2::CreateControls() {
-  Label1 = MakeLabel(this, 16, 20, 72, 12, QStringLiteral("計時開始日時"));
-  Label2 = MakeLabel(this, 152, 24, 12, 12, QStringLiteral("年"));
-  Label3 = MakeLabel(this, 208, 24, 12, 12, QStringLiteral("月"));
-  Label4 = MakeLabel(this, 264, 24, 12, 12, QStringLiteral("日"));
-  Label5 = MakeLabel(this, 332, 24, 12, 12, QStringLiteral("時"));
-  Label6 = MakeLabel(this, 388, 24, 12, 12, QStringLiteral("分"));
-  Label7 = MakeLabel(this, 16, 64, 80, 12, QStringLiteral("１日の喫煙本数"));
-  Label8 = MakeLabel(this, 174, 64, 12, 12, QStringLiteral("本"));
-  Label9 = MakeLabel(this, 224, 64, 115, 12, QStringLiteral("煙草20本あたりの値段"));
-  Label10 = MakeLabel(this, 408, 64, 12, 12, QStringLiteral("円"));
-  Label11 = MakeLabel(this, 32, 130, 39, 12, QStringLiteral("タイトル"));
-  Label12 = MakeLabel(this, 32, 157, 24, 12, QStringLiteral("時間"));
-  Label13 = MakeLabel(this, 32, 182, 24, 12, QStringLiteral("本数"));
-  Label14 = MakeLabel(this, 32, 207, 24, 12, QStringLiteral("金額"));
-  Label15 = MakeLabel(this, 32, 232, 24, 12, QStringLiteral("寿命"));
+  Label1 = MakeLabel(this, "Label1", 16, 20, 72, 12, QStringLiteral("計時開始日時"));
+  Label2 = MakeLabel(this, "Label2", 152, 24, 12, 12, QStringLiteral("年"));
+  Label3 = MakeLabel(this, "Label3", 208, 24, 12, 12, QStringLiteral("月"));
+  Label4 = MakeLabel(this, "Label4", 264, 24, 12, 12, QStringLiteral("日"));
+  Label5 = MakeLabel(this, "Label5", 332, 24, 12, 12, QStringLiteral("時"));
+  Label6 = MakeLabel(this, "Label6", 388, 24, 12, 12, QStringLiteral("分"));
+  Label7 = MakeLabel(this, "Label7", 16, 64, 80, 12, QStringLiteral("１日の喫煙本数"));
+  Label8 = MakeLabel(this, "Label8", 174, 64, 12, 12, QStringLiteral("本"));
+  Label9 = MakeLabel(this, "Label9", 224, 64, 115, 12, QStringLiteral("煙草20本あたりの値段"));
+  Label10 = MakeLabel(this, "Label10", 408, 64, 12, 12, QStringLiteral("円"));
+  Label11 = MakeLabel(this, "Label11", 32, 130, 39, 12, QStringLiteral("タイトル"));
+  Label12 = MakeLabel(this, "Label12", 32, 157, 24, 12, QStringLiteral("時間"));
+  Label13 = MakeLabel(this, "Label13", 32, 182, 24, 12, QStringLiteral("本数"));
+  Label14 = MakeLabel(this, "Label14", 32, 207, 24, 12, QStringLiteral("金額"));
+  Label15 = MakeLabel(this, "Label15", 32, 232, 24, 12, QStringLiteral("寿命"));
 
-  ButtonDlgOK = MakeButton(this, 304, 485, 75, 25, QStringLiteral("OK"), true);
+  ButtonDlgOK = MakeButton(this, "ButtonDlgOK", 304, 485, 75, 25, QStringLiteral("OK"), true);
   ButtonDlgOK->setDefault(true);
-  ButtonDlgCancel = MakeButton(this, 386, 485, 75, 25, QStringLiteral("キャンセル"), true);
+  ButtonDlgCancel =
+      MakeButton(this, "ButtonDlgCancel", 386, 485, 75, 25, QStringLiteral("キャンセル"), true);
 
-  EdY = MakeEdit(this, 116, 18, 35, 20, false);
-  EdM = MakeEdit(this, 172, 18, 35, 20, false);
-  EdD = MakeEdit(this, 228, 18, 35, 20, false);
-  EdH = MakeEdit(this, 296, 18, 35, 20, false);
-  EdN = MakeEdit(this, 352, 18, 35, 20, false);
-  BtnNow = MakeButton(this, 416, 19, 53, 20, QStringLiteral("現在日時"), false);
-  EdCigPerDay = MakeEdit(this, 116, 60, 53, 20, false);
-  EdYenPerBox = MakeEdit(this, 350, 60, 53, 20, false);
-  Panel1 = MakeLine(this, 10, 108, 465, 3, QFrame::Sunken);
-  EdCaptTitle = MakeEdit(this, 80, 126, 150, 20, true);
-  EdCaptTime = MakeEdit(this, 80, 153, 150, 20, true);
-  EdCaptCig = MakeEdit(this, 80, 178, 150, 20, true);
-  EdCaptYen = MakeEdit(this, 80, 203, 150, 20, true);
-  EdCaptLife = MakeEdit(this, 80, 228, 150, 20, true);
-  BtSetMaratDef = MakeButton(this, 272, 224, 105, 22, QStringLiteral("初期値 に戻す"), true);
-  Panel2 = MakeLine(this, 44, 268, 391, 2, QFrame::Raised);
+  EdY = MakeEdit(this, "EdY", 116, 18, 35, 20, false);
+  EdM = MakeEdit(this, "EdM", 172, 18, 35, 20, false);
+  EdD = MakeEdit(this, "EdD", 228, 18, 35, 20, false);
+  EdH = MakeEdit(this, "EdH", 296, 18, 35, 20, false);
+  EdN = MakeEdit(this, "EdN", 352, 18, 35, 20, false);
+  BtnNow = MakeButton(this, "BtnNow", 416, 19, 53, 20, QStringLiteral("現在日時"), false);
+  EdCigPerDay = MakeEdit(this, "EdCigPerDay", 116, 60, 53, 20, false);
+  EdYenPerBox = MakeEdit(this, "EdYenPerBox", 350, 60, 53, 20, false);
+  Panel1 = MakeLine(this, "Panel1", 10, 108, 465, 3, QFrame::Sunken);
+  EdCaptTitle = MakeEdit(this, "EdCaptTitle", 80, 126, 150, 20, true);
+  EdCaptTime = MakeEdit(this, "EdCaptTime", 80, 153, 150, 20, true);
+  EdCaptCig = MakeEdit(this, "EdCaptCig", 80, 178, 150, 20, true);
+  EdCaptYen = MakeEdit(this, "EdCaptYen", 80, 203, 150, 20, true);
+  EdCaptLife = MakeEdit(this, "EdCaptLife", 80, 228, 150, 20, true);
+  BtSetMaratDef =
+      MakeButton(this, "BtSetMaratDef", 272, 224, 105, 22, QStringLiteral("初期値 に戻す"), true);
+  Panel2 = MakeLine(this, "Panel2", 44, 268, 391, 2, QFrame::Raised);
 
   GroupHide = new TGroupBox(QStringLiteral("\u3000\u3000\u3000\u3000\u3000"), this);
+  GroupHide->setObjectName(QStringLiteral("GroupHide"));
   GroupHide->setGeometry(24, 288, 209, 53);
-  LbShowAgain = MakeLabel(GroupHide, 68, 27, 94, 12, QStringLiteral("秒 経過したら復帰"));
+  LbShowAgain =
+      MakeLabel(GroupHide, "LbShowAgain", 68, 27, 94, 12, QStringLiteral("秒 経過したら復帰"));
   LbShowAgain->setEnabled(false);
-  ChkBoxHide = MakeCheckBox(GroupHide, 12, 0, 141, 17, QStringLiteral("ウィンドウを自動で隠す"));
+  ChkBoxHide = MakeCheckBox(GroupHide, "ChkBoxHide", 12, 0, 141, 17,
+                            QStringLiteral("ウィンドウを自動で隠す"));
   // It stands in the frame's caption line, so it paints its own background over the line.
   ChkBoxHide->setAutoFillBackground(true);
-  EdShowAgain = MakeEdit(GroupHide, 36, 22, 29, 20, true);
+  EdShowAgain = MakeEdit(GroupHide, "EdShowAgain", 36, 22, 29, 20, true);
   EdShowAgain->setEnabled(false);
 
   RadioGroupDefButton =
       new TRadioGroup(QStringLiteral("デフォルトのボタン"),
                       {QStringLiteral("「設定」"), QStringLiteral("「クリップ」")}, this);
+  RadioGroupDefButton->setObjectName(QStringLiteral("RadioGroupDefButton"));
   RadioGroupDefButton->setGeometry(24, 384, 133, 58);
   RadioGroupDefButton->SetItemIndex(0);
-  CbClip2ch =
-      MakeCheckBox(this, 28, 460, 200, 17, QStringLiteral("クリップボードを HTML 対応にする"));
-  CbCopyAndExit =
-      MakeCheckBox(this, 28, 484, 200, 17, QStringLiteral("コピーしたらプログラムを終了する"));
+  CbClip2ch = MakeCheckBox(this, "CbClip2ch", 28, 460, 200, 17,
+                           QStringLiteral("クリップボードを HTML 対応にする"));
+  CbCopyAndExit = MakeCheckBox(this, "CbCopyAndExit", 28, 484, 200, 17,
+                               QStringLiteral("コピーしたらプログラムを終了する"));
   RadioGroupClipBtnCapt = new TRadioGroup(
       QStringLiteral("「クリップ」ボタンのテキスト"),
       {QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"), QStringLiteral("クリップ\u3000（全角）")},
       this);
+  RadioGroupClipBtnCapt->setObjectName(QStringLiteral("RadioGroupClipBtnCapt"));
   RadioGroupClipBtnCapt->setGeometry(184, 384, 181, 58);
   RadioGroupClipBtnCapt->SetItemIndex(0);
-  ChkBoxOnTop =
-      MakeCheckBox(this, 272, 288, 177, 17, QStringLiteral("ウィンドウを最前面に表示する"));
+  ChkBoxOnTop = MakeCheckBox(this, "ChkBoxOnTop", 272, 288, 177, 17,
+                             QStringLiteral("ウィンドウを最前面に表示する"));
 
   PnlCover = new TCoverPanel(QStringLiteral("時刻設定 (&T)"), this);
+  PnlCover->setObjectName(QStringLiteral("PnlCover"));
   PnlCover->setMaximumHeight(kCoverMaxHeight);
   PnlCover->setGeometry(8, 8, 471, 90);
 
-  ChkBoxSmallTitle = MakeCheckBox(this, 272, 310, 121, 17, QStringLiteral("小さなタイトルバー"));
-  ChkBoxShowTaskBarTime = MakeCheckBox(this, 290, 352, 81, 17, QStringLiteral("時間を表示"));
+  ChkBoxSmallTitle = MakeCheckBox(this, "ChkBoxSmallTitle", 272, 310, 121, 17,
+                                  QStringLiteral("小さなタイトルバー"));
+  ChkBoxShowTaskBarTime =
+      MakeCheckBox(this, "ChkBoxShowTaskBarTime", 290, 352, 81, 17, QStringLiteral("時間を表示"));
   ChkBoxShowTaskBarTime->setEnabled(false);
-  ChkBoxShowTaskBarVis =
-      MakeCheckBox(this, 272, 336, 133, 13, QStringLiteral("タスクバーを使用する"));
+  ChkBoxShowTaskBarVis = MakeCheckBox(this, "ChkBoxShowTaskBarVis", 272, 336, 133, 13,
+                                      QStringLiteral("タスクバーを使用する"));
 
   for (QLabel* label : {Label15, Label14, Label13, Label12, Label11, Label10, Label9, Label8,
                         Label7, Label6, Label5, Label4, Label3, Label2, Label1})
@@ -354,7 +235,7 @@ void TForm2::SetTabOrder() {
 // ---------------------------------------------------------------------------------------------
 
 void TForm2::FormCreate() {
-  CoverState = 2;
+  CoverState = TCoverState::Idle;
   SettingsToDialog();
 }
 
@@ -398,13 +279,10 @@ void TForm2::ShowStartTime(TDateTime value) {
 
 void TForm2::SettingsToDialog() {
   CaptionTexts shown;
-  std::string clipCaption;
-  if (Form1 != nullptr) {
-    shown[0] = ToSjis(Form1->Caption());
-    for (int i = 1; i <= 4; ++i) shown[i] = ToSjis(Form1->LabelCaption(i));
-    clipCaption = ToSjis(Form1->ClipButtonCaption());
-  }
-  const DialogFields f = zumbrelo::SettingsToDialog(Settings, shown, clipCaption);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    shown[i] = ToSjis(owner_.ShownCaption(static_cast<int>(i)));
+  const DialogFields f =
+      zumbrelo::SettingsToDialog(owner_.DialogSettings(), shown, ToSjis(owner_.ShownClipCaption()));
 
   WriteStartTime(f);
   EdCigPerDay->setText(FromSjis(f.CigPerDay));
@@ -428,11 +306,12 @@ void TForm2::SettingsToDialog() {
 }
 
 // Every field is converted and checked before anything is stored: a date message or a
-// conversion error leaves Settings as it was.
+// conversion error leaves the settings as they were.
 bool TForm2::DialogToSettings() {
-  DialogOutcome outcome = zumbrelo::DialogToSettings(ReadFields(), Settings);
+  TSettings& settings = owner_.DialogSettings();
+  DialogOutcome outcome = zumbrelo::DialogToSettings(ReadFields(), settings);
   switch (outcome.kind) {
-    case DialogOutcome::Stored: Settings = std::move(outcome.settings); return true;
+    case DialogOutcome::Stored: settings = std::move(outcome.settings); return true;
     case DialogOutcome::DateMessage:
       MsgBox(FromSjis(outcome.message), 'e', QStringLiteral("Zumbrelo"));
       RecoverAfterDateMessage();
@@ -467,8 +346,8 @@ void TForm2::SetCoverHeight(int height) {
 // the guards on CoverState and the order of the two final steps decide the outcome.
 
 void TForm2::PnlCoverClick() {
-  if (PnlCover->height() == 0 || CoverState == 0) return;
-  CoverState = 0;
+  if (PnlCover->height() == 0 || CoverState == TCoverState::Opening) return;
+  CoverState = TCoverState::Opening;
   int h = PnlCover->height();
   QPointer<TForm2> self(this);
   do {
@@ -477,15 +356,15 @@ void TForm2::PnlCoverClick() {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(kCoverStepPause);
     if (!self) return;  // the dialog went away while events ran
-  } while (PnlCover->height() != 0 && CoverState == 0);
-  CoverState = 2;
+  } while (PnlCover->height() != 0 && CoverState == TCoverState::Opening);
+  CoverState = TCoverState::Idle;
   SetStartTabStops(true);
   EdY->setFocus();
 }
 
 void TForm2::FormMouseUp() {
-  if (PnlCover->height() == PnlCover->maximumHeight() || CoverState == 1) return;
-  CoverState = 1;
+  if (PnlCover->height() == PnlCover->maximumHeight() || CoverState == TCoverState::Closing) return;
+  CoverState = TCoverState::Closing;
   int h = PnlCover->height();
   QPointer<TForm2> self(this);
   do {
@@ -494,8 +373,8 @@ void TForm2::FormMouseUp() {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(kCoverStepPause);
     if (!self) return;
-  } while (PnlCover->height() != PnlCover->maximumHeight() && CoverState == 1);
-  CoverState = 2;
+  } while (PnlCover->height() != PnlCover->maximumHeight() && CoverState == TCoverState::Closing);
+  CoverState = TCoverState::Idle;
   SetStartTabStops(false);
   QCoreApplication::processEvents();
   if (!self) return;
@@ -518,7 +397,7 @@ void TForm2::FormKeyUp(int key, Qt::KeyboardModifiers shift) {
 // ---------------------------------------------------------------------------------------------
 
 void TForm2::BtnNowClick() {
-  Guarded([this] { ShowStartTime(CurrentLocalDateTime()); });
+  Guarded([this] { ShowStartTime(owner_.Now()); });
 }
 
 void TForm2::EdHKeyPress(QChar& key) {
@@ -546,10 +425,7 @@ void TForm2::ChkBoxShowTaskBarVisClick() {
 void TForm2::ButtonDlgOKClick() {
   Guarded([this] {
     if (!DialogToSettings()) return;
-    if (Form1 != nullptr) {
-      Form1->SettingsConfirmed();
-      Form1->ApplySettings();
-    }
+    owner_.DialogConfirmed();
     accept();
   });
 }

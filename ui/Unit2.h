@@ -1,89 +1,27 @@
+// The settings dialog (TForm2), which works through the window it is opened for.
 #pragma once
 
 #include <cstdint>
 
 #include <QDialog>
 #include <QFrame>
-#include <QGroupBox>
-#include <QList>
-#include <QString>
-#include <QStringList>
 
 #include "counter/SettingsInput.h"
+#include "ui/ClassicControls.h"
+#include "ui/DialogOwner.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace zumbrelo {
-
-class TForm1;
-
-// A group frame in the classic look: the frame's top line runs through the middle of the
-// caption, which starts 8 pixels from the left edge.
-class TGroupBox : public QGroupBox {
-  Q_OBJECT
- public:
-  TGroupBox(const QString& caption, QWidget* parent);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
-// A framed group of radio items laid out one below the other; ItemIndex is -1 when none is
-// selected.
-class TRadioGroup : public TGroupBox {
-  Q_OBJECT
- public:
-  TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
-
-  int ItemIndex() const;
-  void SetItemIndex(int index);
-  int Count() const { return static_cast<int>(items_.size()); }
-  QRadioButton* Item(int index) const { return items_.at(index); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void ArrangeItems();
-  void UpdateTabStops();
-
-  QButtonGroup* group_;
-  QList<QRadioButton*> items_;
-};
-
-// A borderless panel with a centred caption whose "&X" shows X underlined; clicked on a left
-// press and release inside it. The caption is drawn, not a shortcut, so Alt+X is left to the
-// dialog.
-class TCoverPanel : public QFrame {
-  Q_OBJECT
- public:
-  TCoverPanel(const QString& caption, QWidget* parent);
-  QLabel* CaptionLabel() const { return caption_; }
-
- signals:
-  void clicked();
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  QLabel* caption_;
-  bool pressed_ = false;
-};
 
 // The modal settings dialog with its sliding cover over the start time and the smoking profile.
 class TForm2 : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm2(TForm1* owner);
+  explicit TForm2(DialogOwner& owner);
   ~TForm2() override;
 
   // Controls, named as in the form layout.
@@ -143,11 +81,13 @@ class TForm2 : public QDialog {
   DialogFields ReadFields() const;
   void WriteStartTime(const DialogFields& fields);
 
+  DialogOwner& owner_;
   bool pressedOnSurface_ = false;  // the last press went to the dialog's bare surface
 };
 
 extern TForm2* Form2;
-// 0 while the cover opens, 1 while it closes, 2 when no animation runs.
-extern std::uint8_t CoverState;
+// What the cover does: opening, closing, or no animation running.
+enum class TCoverState : std::uint8_t { Opening = 0, Closing = 1, Idle = 2 };
+extern TCoverState CoverState;
 
 }  // namespace zumbrelo

@@ -20,25 +20,26 @@ const QPoint kBare(300, 150);
 // The eight covered controls as tab stops or not, and where the focus is.
 void ExpectClosed(const QList<QWidget*>& covered, bool tabStops) {
   for (QWidget* w : covered) EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus, tabStops);
-  EXPECT_EQ(CoverState, 2);
+  EXPECT_EQ(CoverState, TCoverState::Idle);
 }
 
 TEST_F(CoverTest, ClickOpensTheCoverAndPutsTheFieldsIntoTheTabOrder) {
   TForm2* d = Open();
-  EXPECT_EQ(CoverState, 2);
+  EXPECT_EQ(CoverState, TCoverState::Idle);
   // Only the left button opens it.
-  QTest::mouseClick(d->PnlCover, Qt::RightButton, {}, QPoint(235, 45));
-  QTest::mouseClick(d->PnlCover, Qt::MiddleButton, {}, QPoint(235, 45));
-  EXPECT_EQ(d->PnlCover->height(), 90);
-  QTest::mouseClick(d->PnlCover, Qt::LeftButton, {}, QPoint(235, 45));
-  EXPECT_EQ(d->PnlCover->height(), 0);
-  EXPECT_EQ(d->PnlCover->y(), 8);
+  QTest::mouseClick(Named<TCoverPanel>(d, "PnlCover"), Qt::RightButton, {}, QPoint(235, 45));
+  QTest::mouseClick(Named<TCoverPanel>(d, "PnlCover"), Qt::MiddleButton, {}, QPoint(235, 45));
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
+  QTest::mouseClick(Named<TCoverPanel>(d, "PnlCover"), Qt::LeftButton, {}, QPoint(235, 45));
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->y(), 8);
   ExpectClosed(Covered(), true);
-  EXPECT_EQ(QApplication::focusWidget(), d->EdY);
-  EXPECT_EQ(d->childAt(d->EdY->geometry().center()), d->EdY);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdY"));
+  EXPECT_EQ(d->childAt(Named<QLineEdit>(d, "EdY")->geometry().center()),
+            Named<QLineEdit>(d, "EdY"));
   // Tab now walks the freed fields.
   Key(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), d->EdM);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdM"));
 }
 
 TEST_F(CoverTest, AltTActsOnlyWithExactlyAlt) {
@@ -58,25 +59,26 @@ TEST_F(CoverTest, AltTActsOnlyWithExactlyAlt) {
   TForm2* d = Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    d->EdCaptTitle->setFocus();
-    d->EdCaptTitle->setText(QStringLiteral("x"));
-    d->EdCaptTitle->end(false);
+    Named<QLineEdit>(d, "EdCaptTitle")->setFocus();
+    Named<QLineEdit>(d, "EdCaptTitle")->setText(QStringLiteral("x"));
+    Named<QLineEdit>(d, "EdCaptTitle")->end(false);
     Key(Qt::Key_T, c.modifiers);
     if (!c.acts) {
-      EXPECT_EQ(d->PnlCover->height(), 90);
+      EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
       continue;
     }
-    EXPECT_EQ(d->PnlCover->height(), 0);
+    EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
     ExpectClosed(Covered(), true);
-    EXPECT_EQ(QApplication::focusWidget(), d->EdY);
+    EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdY"));
     // The key typed nothing on its way.
-    EXPECT_EQ(d->EdCaptTitle->text(), QStringLiteral("x"));
+    EXPECT_EQ(Named<QLineEdit>(d, "EdCaptTitle")->text(), QStringLiteral("x"));
     // Alt+T again, from inside a freed field, closes it.
     Key(Qt::Key_T, c.modifiers);
-    EXPECT_EQ(d->PnlCover->height(), 90);
+    EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
     ExpectClosed(Covered(), false);
-    EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTitle);
-    EXPECT_EQ(d->EdY->text(), QString::number(SplitDateTime(Settings.StartTime).Year));
+    EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdCaptTitle"));
+    EXPECT_EQ(Named<QLineEdit>(d, "EdY")->text(),
+              QString::number(SplitDateTime(Settings.StartTime).Year));
   }
 }
 
@@ -87,11 +89,11 @@ TEST_F(CoverTest, TReleasedAfterAltDoesNothing) {
   QTest::keyPress(target, Qt::Key_T, Qt::AltModifier);
   QTest::keyRelease(target, Qt::Key_Alt, Qt::NoModifier);
   QTest::keyRelease(target, Qt::Key_T, Qt::NoModifier);
-  EXPECT_EQ(d->PnlCover->height(), 90);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
   // A repeated release while T is held down is no release either.
   QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_T, Qt::AltModifier, QStringLiteral("t"), true);
   QApplication::sendEvent(target, &repeat);
-  EXPECT_EQ(d->PnlCover->height(), 90);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
 }
 
 TEST_F(CoverTest, ReleasesOnControlsLabelsAndGroupsLeaveTheCoverOpen) {
@@ -102,27 +104,27 @@ TEST_F(CoverTest, ReleasesOnControlsLabelsAndGroupsLeaveTheCoverOpen) {
     QWidget* widget;
     QPoint pos;  // in the widget; null: its centre
   } targets[] = {
-      {"Label1", d->Label1, {}},
-      {"Label9", d->Label9, {}},
-      {"Label11", d->Label11, {}},
-      {"EdY", d->EdY, {}},
-      {"EdCaptTitle", d->EdCaptTitle, {}},
-      {"Panel1 line", d->Panel1, {200, 1}},
-      {"GroupHide frame", d->GroupHide, {190, 45}},
-      {"LbShowAgain (disabled)", d->LbShowAgain, {}},
-      {"EdShowAgain (disabled)", d->EdShowAgain, {}},
-      {"ChkBoxOnTop", d->ChkBoxOnTop, {}},
-      {"RadioGroupDefButton frame", d->RadioGroupDefButton, {128, 5}},
-      {"radio item", d->RadioGroupClipBtnCapt->Item(1), {}},
-      {"BtSetMaratDef", d->BtSetMaratDef, {}},
+      {"Label1", Named<QLabel>(d, "Label1"), {}},
+      {"Label9", Named<QLabel>(d, "Label9"), {}},
+      {"Label11", Named<QLabel>(d, "Label11"), {}},
+      {"EdY", Named<QLineEdit>(d, "EdY"), {}},
+      {"EdCaptTitle", Named<QLineEdit>(d, "EdCaptTitle"), {}},
+      {"Panel1 line", Named<QFrame>(d, "Panel1"), {200, 1}},
+      {"GroupHide frame", Named<TGroupBox>(d, "GroupHide"), {190, 45}},
+      {"LbShowAgain (disabled)", Named<QLabel>(d, "LbShowAgain"), {}},
+      {"EdShowAgain (disabled)", Named<QLineEdit>(d, "EdShowAgain"), {}},
+      {"ChkBoxOnTop", Named<QCheckBox>(d, "ChkBoxOnTop"), {}},
+      {"RadioGroupDefButton frame", Named<TRadioGroup>(d, "RadioGroupDefButton"), {128, 5}},
+      {"radio item", Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->Item(1), {}},
+      {"BtSetMaratDef", Named<QPushButton>(d, "BtSetMaratDef"), {}},
   };
   for (const Target& t : targets) {
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
       SCOPED_TRACE(std::string(t.name) + " button " + std::to_string(int(button)));
       const QPoint pos = t.pos.isNull() ? t.widget->rect().center() : t.pos;
       QTest::mouseClick(t.widget, button, {}, pos);
-      EXPECT_EQ(d->PnlCover->height(), 0);
-      EXPECT_EQ(CoverState, 2);
+      EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
+      EXPECT_EQ(CoverState, TCoverState::Idle);
     }
   }
 }
@@ -132,37 +134,38 @@ TEST_F(CoverTest, ReleaseOfAnyButtonOverBareSurfaceClosesTheCover) {
   for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
     SCOPED_TRACE(int(button));
     OpenCover();
-    d->EdM->setFocus();
+    Named<QLineEdit>(d, "EdM")->setFocus();
     QTest::mouseClick(d, button, {}, kBare);
-    EXPECT_EQ(d->PnlCover->height(), 90);
+    EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
     ExpectClosed(Covered(), false);
     // The focus left the covered field for the first tab stop.
-    EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTitle);
+    EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdCaptTitle"));
   }
   // A focused control that stays a tab stop keeps the focus.
   OpenCover();
-  d->ChkBoxOnTop->setFocus();
+  Named<QCheckBox>(d, "ChkBoxOnTop")->setFocus();
   QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(470, 470));
-  EXPECT_EQ(d->PnlCover->height(), 90);
-  EXPECT_EQ(QApplication::focusWidget(), d->ChkBoxOnTop);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QCheckBox>(d, "ChkBoxOnTop"));
 }
 
 TEST_F(CoverTest, LeftPressOnBareSurfaceClosesOnReleaseOverAControl) {
   TForm2* d = Open();
   OpenCover();
   QTest::mousePress(d, Qt::LeftButton, {}, kBare);
-  EXPECT_EQ(d->PnlCover->height(), 0);
-  QTest::mouseRelease(d, Qt::LeftButton, {}, d->EdCaptTitle->geometry().center());
-  EXPECT_EQ(d->PnlCover->height(), 90);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
+  QTest::mouseRelease(d, Qt::LeftButton, {},
+                      Named<QLineEdit>(d, "EdCaptTitle")->geometry().center());
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
 }
 
 TEST_F(CoverTest, ReleaseOverBareSurfaceWhileClosedDoesNothing) {
   TForm2* d = Open();
-  d->ChkBoxSmallTitle->setFocus();
+  Named<QCheckBox>(d, "ChkBoxSmallTitle")->setFocus();
   QTest::mouseClick(d, Qt::LeftButton, {}, kBare);
-  EXPECT_EQ(d->PnlCover->height(), 90);
-  EXPECT_EQ(CoverState, 2);
-  EXPECT_EQ(QApplication::focusWidget(), d->ChkBoxSmallTitle);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
+  EXPECT_EQ(CoverState, TCoverState::Idle);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QCheckBox>(d, "ChkBoxSmallTitle"));
 }
 
 // --- Interruptions ---------------------------------------------------------------------------
@@ -171,16 +174,16 @@ TEST_F(CoverTest, OpeningInterruptedByClosingEndsClosedWithTabStopsAndFocusInYea
   TForm2* d = Open();
   int heightWhenInterrupted = -1;
   QTimer::singleShot(150, d, [&] {
-    heightWhenInterrupted = d->PnlCover->height();
-    EXPECT_EQ(CoverState, 0);
+    heightWhenInterrupted = Named<TCoverPanel>(d, "PnlCover")->height();
+    EXPECT_EQ(CoverState, TCoverState::Opening);
     QTest::mouseClick(d, Qt::LeftButton, {}, kBare);
   });
-  QTest::mouseClick(d->PnlCover, Qt::LeftButton, {}, QPoint(235, 45));
+  QTest::mouseClick(Named<TCoverPanel>(d, "PnlCover"), Qt::LeftButton, {}, QPoint(235, 45));
   EXPECT_GT(heightWhenInterrupted, 0);
   EXPECT_LT(heightWhenInterrupted, 90);
-  EXPECT_EQ(d->PnlCover->height(), 90);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
   ExpectClosed(Covered(), true);
-  EXPECT_EQ(QApplication::focusWidget(), d->EdY);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdY"));
 }
 
 TEST_F(CoverTest, ClosingInterruptedByOpeningEndsOpenWithoutTabStopsAndFocusInTitle) {
@@ -188,16 +191,17 @@ TEST_F(CoverTest, ClosingInterruptedByOpeningEndsOpenWithoutTabStopsAndFocusInTi
   OpenCover();
   int heightWhenInterrupted = -1;
   QTimer::singleShot(150, d, [&] {
-    heightWhenInterrupted = d->PnlCover->height();
-    EXPECT_EQ(CoverState, 1);
-    QTest::mouseClick(d->PnlCover, Qt::LeftButton, {}, QPoint(235, d->PnlCover->height() / 2));
+    heightWhenInterrupted = Named<TCoverPanel>(d, "PnlCover")->height();
+    EXPECT_EQ(CoverState, TCoverState::Closing);
+    QTest::mouseClick(Named<TCoverPanel>(d, "PnlCover"), Qt::LeftButton, {},
+                      QPoint(235, Named<TCoverPanel>(d, "PnlCover")->height() / 2));
   });
   QTest::mouseClick(d, Qt::RightButton, {}, kBare);
   EXPECT_GT(heightWhenInterrupted, 0);
   EXPECT_LT(heightWhenInterrupted, 90);
-  EXPECT_EQ(d->PnlCover->height(), 0);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
   ExpectClosed(Covered(), false);
-  EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTitle);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdCaptTitle"));
 }
 
 TEST_F(CoverTest, SecondRequestInTheSameDirectionOrAltTWhileMovingIsIgnored) {
@@ -205,43 +209,44 @@ TEST_F(CoverTest, SecondRequestInTheSameDirectionOrAltTWhileMovingIsIgnored) {
   int clicks = 0;
   QTimer::singleShot(100, d, [&] {
     ++clicks;
-    QTest::mouseClick(d->PnlCover, Qt::LeftButton, {}, QPoint(235, 5));  // opening again
-    Key(Qt::Key_T, Qt::AltModifier);                                     // moving
-    EXPECT_EQ(CoverState, 0);
+    QTest::mouseClick(Named<TCoverPanel>(d, "PnlCover"), Qt::LeftButton, {},
+                      QPoint(235, 5));  // opening again
+    Key(Qt::Key_T, Qt::AltModifier);    // moving
+    EXPECT_EQ(CoverState, TCoverState::Opening);
   });
   d->PnlCoverClick();
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(d->PnlCover->height(), 0);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
   ExpectClosed(Covered(), true);
-  EXPECT_EQ(QApplication::focusWidget(), d->EdY);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdY"));
 
   QTimer::singleShot(100, d, [&] {
     ++clicks;
     QTest::mouseClick(d, Qt::LeftButton, {}, kBare);  // closing again
     Key(Qt::Key_T, Qt::AltModifier);
-    EXPECT_EQ(CoverState, 1);
+    EXPECT_EQ(CoverState, TCoverState::Closing);
   });
   d->FormMouseUp();
   EXPECT_EQ(clicks, 2);
-  EXPECT_EQ(d->PnlCover->height(), 90);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
   ExpectClosed(Covered(), false);
 }
 
 TEST_F(CoverTest, DateMessageDuringAnOpeningLeavesItToFinishWithTheFocusInYear) {
   TForm2* d = Open();
-  d->EdM->setText(QStringLiteral("13"));
-  QTimer::singleShot(100, d, [&] { d->ButtonDlgOK->click(); });
+  Named<QLineEdit>(d, "EdM")->setText(QStringLiteral("13"));
+  QTimer::singleShot(100, d, [&] { Named<QPushButton>(d, "ButtonDlgOK")->click(); });
   d->PnlCoverClick();
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(d->PnlCover->height(), 0);
-  EXPECT_EQ(QApplication::focusWidget(), d->EdY);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdY"));
   EXPECT_TRUE(d->isVisible());
 }
 
 TEST_F(CoverTest, OkDuringAnAnimationClosesTheDialogOnceItEnds) {
   TForm2* d = Open();
-  d->EdCaptTitle->setText(QStringLiteral("during"));
-  QTimer::singleShot(100, d, [&] { d->ButtonDlgOK->click(); });
+  Named<QLineEdit>(d, "EdCaptTitle")->setText(QStringLiteral("during"));
+  QTimer::singleShot(100, d, [&] { Named<QPushButton>(d, "ButtonDlgOK")->click(); });
   d->PnlCoverClick();
   EXPECT_EQ(d->result(), QDialog::Accepted);
   EXPECT_FALSE(d->isVisible());
@@ -284,14 +289,14 @@ TEST_F(CoverTest, SettingsButtonDropsTopmostForTheDialogAndRestoresItAsTheSettin
       seen = Form2;
       during = main_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
       switch (c.action) {
-        case Cancel: Form2->ButtonDlgCancel->click(); break;
+        case Cancel: Named<QPushButton>(Form2, "ButtonDlgCancel")->click(); break;
         case OkOnTop:
-          Form2->ChkBoxOnTop->setChecked(true);
-          Form2->ButtonDlgOK->click();
+          Named<QCheckBox>(Form2, "ChkBoxOnTop")->setChecked(true);
+          Named<QPushButton>(Form2, "ButtonDlgOK")->click();
           break;
         case OkNotOnTop:
-          Form2->ChkBoxOnTop->setChecked(false);
-          Form2->ButtonDlgOK->click();
+          Named<QCheckBox>(Form2, "ChkBoxOnTop")->setChecked(false);
+          Named<QPushButton>(Form2, "ButtonDlgOK")->click();
           break;
         case Escape: QTest::keyClick(Form2, Qt::Key_Escape); break;
       }

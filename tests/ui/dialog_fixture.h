@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "counter/SettingsInput.h"
 #include "settings/CaptionList.h"
+#include "ui/DialogOwner.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -37,6 +39,36 @@ inline void PrintTo(const TSettings& s, std::ostream* os) {
 }  // namespace zumbrelo
 
 namespace zumbrelo::dialogtest {
+
+// A control of a dialog, found by its object name as a script finds it.
+template <class T>
+T* Named(const QObject* dialog, const char* name) {
+  T* found = dialog ? dialog->findChild<T*>(QLatin1String(name)) : nullptr;
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+// An owner of the test's making: a bare window with a settings record of its own, fixed
+// captions and a fixed clock, counting the confirmations.
+class TestOwner : public QWidget, public DialogOwner {
+ public:
+  explicit TestOwner(TDateTime now) : now_(now) {}
+
+  QWidget* DialogParent() override { return this; }
+  TSettings& DialogSettings() override { return settings; }
+  QString ShownCaption(int index) const override { return captions.value(index); }
+  QString ShownClipCaption() const override { return clipCaption; }
+  TDateTime Now() const override { return now_; }
+  void DialogConfirmed() override { ++confirmations; }
+
+  TSettings settings;
+  QStringList captions;
+  QString clipCaption;
+  int confirmations = 0;
+
+ private:
+  TDateTime now_;
+};
 
 struct ShownMessage {
   QString text;
@@ -74,7 +106,7 @@ class DialogFixture : public ::testing::Test {
     if (change) change(Settings);
     if (apply) main_->ApplySettings();
     messages_.clear();
-    dialog_ = new TForm2(main_.get());
+    dialog_ = new TForm2(*main_);
     Form2 = dialog_;
     dialog_->show();
     dialog_->activateWindow();
@@ -85,7 +117,7 @@ class DialogFixture : public ::testing::Test {
   // Slides the cover fully open (the animation runs to its end inside the call).
   void OpenCover() {
     dialog_->PnlCoverClick();
-    ASSERT_EQ(dialog_->PnlCover->height(), 0);
+    ASSERT_EQ(Named<TCoverPanel>(dialog_.data(), "PnlCover")->height(), 0);
   }
 
   // Sends a key to whatever has the focus now, as the keyboard does.
@@ -97,7 +129,10 @@ class DialogFixture : public ::testing::Test {
 
   QList<QWidget*> Covered() const {
     TForm2* d = dialog_;
-    return {d->EdY, d->EdM, d->EdD, d->EdH, d->EdN, d->BtnNow, d->EdCigPerDay, d->EdYenPerBox};
+    return {Named<QLineEdit>(d, "EdY"),         Named<QLineEdit>(d, "EdM"),
+            Named<QLineEdit>(d, "EdD"),         Named<QLineEdit>(d, "EdH"),
+            Named<QLineEdit>(d, "EdN"),         Named<QPushButton>(d, "BtnNow"),
+            Named<QLineEdit>(d, "EdCigPerDay"), Named<QLineEdit>(d, "EdYenPerBox")};
   }
 
   static bool IsTabStop(const QWidget* w) {

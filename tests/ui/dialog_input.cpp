@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "counter/Clock.h"
 #include "counter/DateTime.h"
 #include "dialog_fixture.h"
 
@@ -100,24 +99,29 @@ TEST_F(InputTest, FillShowsTheSettingsAndWhatTheMainWindowShows) {
     SCOPED_TRACE(c.name);
     TForm2* d = Open(c.change);
     const QStringList edits = {
-        d->EdY->text(), d->EdM->text(),         d->EdD->text(),         d->EdH->text(),
-        d->EdN->text(), d->EdCigPerDay->text(), d->EdYenPerBox->text(), d->EdShowAgain->text()};
+        Named<QLineEdit>(d, "EdY")->text(),         Named<QLineEdit>(d, "EdM")->text(),
+        Named<QLineEdit>(d, "EdD")->text(),         Named<QLineEdit>(d, "EdH")->text(),
+        Named<QLineEdit>(d, "EdN")->text(),         Named<QLineEdit>(d, "EdCigPerDay")->text(),
+        Named<QLineEdit>(d, "EdYenPerBox")->text(), Named<QLineEdit>(d, "EdShowAgain")->text()};
     EXPECT_EQ(edits, c.edits);
-    EXPECT_EQ(d->ChkBoxHide->isChecked(), c.hide);
-    EXPECT_EQ(d->ChkBoxOnTop->isChecked(), c.onTop);
-    EXPECT_EQ(d->ChkBoxSmallTitle->isChecked(), c.small);
-    EXPECT_EQ(d->ChkBoxShowTaskBarVis->isChecked(), c.taskBar);
-    EXPECT_EQ(d->ChkBoxShowTaskBarTime->isChecked(), c.taskBarTime);
-    EXPECT_EQ(d->ChkBoxShowTaskBarTime->isEnabled(), c.taskBarTimeEnabled);
-    EXPECT_EQ(d->RadioGroupDefButton->ItemIndex(), c.defButton);
-    EXPECT_EQ(d->RadioGroupClipBtnCapt->ItemIndex(), c.clipCapt);
-    EXPECT_EQ(d->CbClip2ch->isChecked(), c.clip2ch);
-    EXPECT_EQ(d->CbCopyAndExit->isChecked(), c.copyAndExit);
+    EXPECT_EQ(Named<QCheckBox>(d, "ChkBoxHide")->isChecked(), c.hide);
+    EXPECT_EQ(Named<QCheckBox>(d, "ChkBoxOnTop")->isChecked(), c.onTop);
+    EXPECT_EQ(Named<QCheckBox>(d, "ChkBoxSmallTitle")->isChecked(), c.small);
+    EXPECT_EQ(Named<QCheckBox>(d, "ChkBoxShowTaskBarVis")->isChecked(), c.taskBar);
+    EXPECT_EQ(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isChecked(), c.taskBarTime);
+    EXPECT_EQ(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isEnabled(), c.taskBarTimeEnabled);
+    EXPECT_EQ(Named<TRadioGroup>(d, "RadioGroupDefButton")->ItemIndex(), c.defButton);
+    EXPECT_EQ(Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->ItemIndex(), c.clipCapt);
+    EXPECT_EQ(Named<QCheckBox>(d, "CbClip2ch")->isChecked(), c.clip2ch);
+    EXPECT_EQ(Named<QCheckBox>(d, "CbCopyAndExit")->isChecked(), c.copyAndExit);
     const QStringList shown = {main_->Caption(), main_->LabelCaption(1), main_->LabelCaption(2),
                                main_->LabelCaption(3), main_->LabelCaption(4)};
-    EXPECT_EQ(QStringList({d->EdCaptTitle->text(), d->EdCaptTime->text(), d->EdCaptCig->text(),
-                           d->EdCaptYen->text(), d->EdCaptLife->text()}),
-              shown);
+    EXPECT_EQ(
+        QStringList(
+            {Named<QLineEdit>(d, "EdCaptTitle")->text(), Named<QLineEdit>(d, "EdCaptTime")->text(),
+             Named<QLineEdit>(d, "EdCaptCig")->text(), Named<QLineEdit>(d, "EdCaptYen")->text(),
+             Named<QLineEdit>(d, "EdCaptLife")->text()}),
+        shown);
     delete d;
   }
 }
@@ -132,7 +136,7 @@ TEST_F(InputTest, ClipCaptionChoiceFollowsTheMainWindowsButtonNotTheSetting) {
     main_->ApplySettings();
     // A value that the button does not show yet (not applied), or cannot show (2).
     TForm2* d = Open([&](TSettings& s) { s.ClipCapt = c.stored; }, c.stored == 2);
-    EXPECT_EQ(d->RadioGroupClipBtnCapt->ItemIndex(), c.shown);
+    EXPECT_EQ(Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->ItemIndex(), c.shown);
     delete d;
   }
 }
@@ -140,13 +144,13 @@ TEST_F(InputTest, ClipCaptionChoiceFollowsTheMainWindowsButtonNotTheSetting) {
 TEST_F(InputTest, CaptionsComeFromTheMainWindowEvenWhenTheStoredListWasRefused) {
   const std::string mine = EncodeCaptions({"T", "a", "b", "c", "d"});
   TForm2* d = Open([&](TSettings& s) { s.LabelCaptions = mine; });
-  EXPECT_EQ(d->EdCaptTitle->text(), QStringLiteral("T"));
-  EXPECT_EQ(d->EdCaptLife->text(), QStringLiteral("d"));
+  EXPECT_EQ(Named<QLineEdit>(d, "EdCaptTitle")->text(), QStringLiteral("T"));
+  EXPECT_EQ(Named<QLineEdit>(d, "EdCaptLife")->text(), QStringLiteral("d"));
   delete d;
   // Four entries: the main window refuses them and keeps showing the five above.
   d = Open([](TSettings& s) { s.LabelCaptions = "\"w\",\"x\",\"y\",\"z\""; });
-  EXPECT_EQ(d->EdCaptTitle->text(), QStringLiteral("T"));
-  EXPECT_EQ(d->EdCaptYen->text(), QStringLiteral("c"));
+  EXPECT_EQ(Named<QLineEdit>(d, "EdCaptTitle")->text(), QStringLiteral("T"));
+  EXPECT_EQ(Named<QLineEdit>(d, "EdCaptYen")->text(), QStringLiteral("c"));
 }
 
 TEST_F(InputTest, OkWithoutEditsStoresTheSettingsInTheirDialogForm) {
@@ -166,7 +170,7 @@ TEST_F(InputTest, OkWithoutEditsStoresTheSettingsInTheirDialogForm) {
   expected.LabelCaptions = EncodeCaptions(
       {ToSjis(main_->Caption()), ToSjis(main_->LabelCaption(1)), ToSjis(main_->LabelCaption(2)),
        ToSjis(main_->LabelCaption(3)), ToSjis(main_->LabelCaption(4))});
-  d->ButtonDlgOK->click();
+  Named<QPushButton>(d, "ButtonDlgOK")->click();
   EXPECT_EQ(d->result(), QDialog::Accepted);
   EXPECT_FALSE(d->isVisible());
   EXPECT_TRUE(messages_.empty());
@@ -175,9 +179,9 @@ TEST_F(InputTest, OkWithoutEditsStoresTheSettingsInTheirDialogForm) {
 
 TEST_F(InputTest, RadioGroupWithoutSelectionKeepsTheDefaultButtonAndStoresMinusOne) {
   TForm2* d = Open([](TSettings& s) { s.DefaultButton = "Clip"; });
-  d->RadioGroupDefButton->SetItemIndex(-1);
-  d->RadioGroupClipBtnCapt->SetItemIndex(-1);
-  d->ButtonDlgOK->click();
+  Named<TRadioGroup>(d, "RadioGroupDefButton")->SetItemIndex(-1);
+  Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->SetItemIndex(-1);
+  Named<QPushButton>(d, "ButtonDlgOK")->click();
   EXPECT_EQ(Settings.DefaultButton, "Clip");
   EXPECT_EQ(Settings.ClipCapt, -1);
 }
@@ -225,13 +229,13 @@ TEST_F(InputTest, StartDateIsCheckedBeforeAnythingIsStored) {
     SCOPED_TRACE(c.ymdhn.join(QStringLiteral("/")).toStdString());
     Settings = before;
     messages_.clear();
-    SetTexts({{d->EdY, c.ymdhn[0]},
-              {d->EdM, c.ymdhn[1]},
-              {d->EdD, c.ymdhn[2]},
-              {d->EdH, c.ymdhn[3]},
-              {d->EdN, c.ymdhn[4]}});
-    d->EdCaptCig->setFocus();
-    d->ButtonDlgOK->click();
+    SetTexts({{Named<QLineEdit>(d, "EdY"), c.ymdhn[0]},
+              {Named<QLineEdit>(d, "EdM"), c.ymdhn[1]},
+              {Named<QLineEdit>(d, "EdD"), c.ymdhn[2]},
+              {Named<QLineEdit>(d, "EdH"), c.ymdhn[3]},
+              {Named<QLineEdit>(d, "EdN"), c.ymdhn[4]}});
+    Named<QLineEdit>(d, "EdCaptCig")->setFocus();
+    Named<QPushButton>(d, "ButtonDlgOK")->click();
     if (c.outcome == Accepted) {
       EXPECT_TRUE(messages_.empty());
       EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -246,28 +250,28 @@ TEST_F(InputTest, StartDateIsCheckedBeforeAnythingIsStored) {
     if (c.outcome == NotInteger) {
       EXPECT_EQ(messages_[0].text, ConversionMessage(c.badText));
       EXPECT_EQ(messages_[0].caption, ApplicationTitle());
-      EXPECT_EQ(QApplication::focusWidget(), d->EdCaptCig);  // no recovery
+      EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdCaptCig"));  // no recovery
     } else {
       EXPECT_EQ(messages_[0].text, c.outcome == Leap ? LeapMessage(c.y) : kInvalidDate);
       EXPECT_EQ(messages_[0].caption, QStringLiteral("Zumbrelo"));
-      EXPECT_EQ(QApplication::focusWidget(), d->EdY);
+      EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdY"));
     }
   }
 }
 
 TEST_F(InputTest, DateMessageWithTheCoverClosedSlidesItOpenAndFocusesTheYear) {
   TForm2* d = Open();
-  d->EdD->setText(QStringLiteral("31"));
-  d->EdM->setText(QStringLiteral("6"));
+  Named<QLineEdit>(d, "EdD")->setText(QStringLiteral("31"));
+  Named<QLineEdit>(d, "EdM")->setText(QStringLiteral("6"));
   const TSettings before = Settings;
-  d->ButtonDlgOK->click();
+  Named<QPushButton>(d, "ButtonDlgOK")->click();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, kInvalidDate);
   EXPECT_EQ(Settings, before);
   EXPECT_TRUE(d->isVisible());
-  EXPECT_EQ(d->PnlCover->height(), 0);
-  EXPECT_EQ(CoverState, 2);
-  EXPECT_EQ(QApplication::focusWidget(), d->EdY);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
+  EXPECT_EQ(CoverState, TCoverState::Idle);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdY"));
   for (QWidget* w : Covered()) EXPECT_TRUE(IsTabStop(w));
 }
 
@@ -320,21 +324,21 @@ TEST_F(InputTest, IntegerFieldsAreConvertedClampedOrRefusedAsAWhole) {
     main_->ApplySettings();
     messages_.clear();
     // Every other field holds a new, valid value: on a refusal none of them may be stored.
-    SetTexts({{d->EdY, QStringLiteral("2020")},
-              {d->EdM, QStringLiteral("3")},
-              {d->EdD, QStringLiteral("4")},
-              {d->EdH, QStringLiteral("5")},
-              {d->EdN, QStringLiteral("6")},
-              {d->EdCigPerDay, QStringLiteral("15")},
-              {d->EdYenPerBox, QStringLiteral("480")},
-              {d->EdShowAgain, QStringLiteral("7")},
-              {d->EdCaptTitle, QStringLiteral("changed")}});
-    QLineEdit* edit = c.field == Cigs   ? d->EdCigPerDay
-                      : c.field == Yens ? d->EdYenPerBox
-                                        : d->EdShowAgain;
+    SetTexts({{Named<QLineEdit>(d, "EdY"), QStringLiteral("2020")},
+              {Named<QLineEdit>(d, "EdM"), QStringLiteral("3")},
+              {Named<QLineEdit>(d, "EdD"), QStringLiteral("4")},
+              {Named<QLineEdit>(d, "EdH"), QStringLiteral("5")},
+              {Named<QLineEdit>(d, "EdN"), QStringLiteral("6")},
+              {Named<QLineEdit>(d, "EdCigPerDay"), QStringLiteral("15")},
+              {Named<QLineEdit>(d, "EdYenPerBox"), QStringLiteral("480")},
+              {Named<QLineEdit>(d, "EdShowAgain"), QStringLiteral("7")},
+              {Named<QLineEdit>(d, "EdCaptTitle"), QStringLiteral("changed")}});
+    QLineEdit* edit = c.field == Cigs   ? Named<QLineEdit>(d, "EdCigPerDay")
+                      : c.field == Yens ? Named<QLineEdit>(d, "EdYenPerBox")
+                                        : Named<QLineEdit>(d, "EdShowAgain");
     edit->setText(c.text);
-    d->EdCaptTime->setFocus();
-    d->ButtonDlgOK->click();
+    Named<QLineEdit>(d, "EdCaptTime")->setFocus();
+    Named<QPushButton>(d, "ButtonDlgOK")->click();
     if (c.stored) {
       EXPECT_TRUE(messages_.empty());
       EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -354,21 +358,21 @@ TEST_F(InputTest, IntegerFieldsAreConvertedClampedOrRefusedAsAWhole) {
     EXPECT_EQ(Settings, before);
     EXPECT_NE(main_->Caption(), QStringLiteral("changed"));
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(d->PnlCover->height(), 90);  // no recovery
-    EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTime);
+    EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);  // no recovery
+    EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdCaptTime"));
   }
 }
 
 TEST_F(InputTest, CancelAfterARefusedOkStillStoresNothing) {
   TForm2* d = Open();
   const TSettings before = Settings;
-  SetTexts({{d->EdY, QStringLiteral("2020")},
-            {d->EdCigPerDay, QStringLiteral("-8")},
-            {d->EdYenPerBox, QStringLiteral("lots")}});
-  d->ButtonDlgOK->click();
+  SetTexts({{Named<QLineEdit>(d, "EdY"), QStringLiteral("2020")},
+            {Named<QLineEdit>(d, "EdCigPerDay"), QStringLiteral("-8")},
+            {Named<QLineEdit>(d, "EdYenPerBox"), QStringLiteral("lots")}});
+  Named<QPushButton>(d, "ButtonDlgOK")->click();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, ConversionMessage(QStringLiteral("lots")));
-  QTest::mouseClick(d->ButtonDlgCancel, Qt::LeftButton);
+  QTest::mouseClick(Named<QPushButton>(d, "ButtonDlgCancel"), Qt::LeftButton);
   EXPECT_EQ(d->result(), QDialog::Rejected);
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(Settings, before);
@@ -386,30 +390,30 @@ TEST_F(InputTest, EscapeAndEnterRunOkUnlessAnotherButtonTakesTheKey) {
     Expect expect;
     // clang-format off
   } cases[] = {
-      {"Escape in an edit", [](TForm2* d) -> QWidget* { return d->EdCaptTitle; },
+      {"Escape in an edit", [](TForm2* d) -> QWidget* { return Named<QLineEdit>(d, "EdCaptTitle"); },
        Qt::Key_Escape, Qt::NoModifier, Ok},
       {"Escape on the cancel button",
-       [](TForm2* d) -> QWidget* { return d->ButtonDlgCancel; }, Qt::Key_Escape,
+       [](TForm2* d) -> QWidget* { return Named<QPushButton>(d, "ButtonDlgCancel"); }, Qt::Key_Escape,
        Qt::NoModifier, Ok},
-      {"Shift+Escape", [](TForm2* d) -> QWidget* { return d->EdCaptTitle; },
+      {"Shift+Escape", [](TForm2* d) -> QWidget* { return Named<QLineEdit>(d, "EdCaptTitle"); },
        Qt::Key_Escape, Qt::ShiftModifier, StaysOpen},
-      {"Ctrl+Escape", [](TForm2* d) -> QWidget* { return d->EdCaptTitle; },
+      {"Ctrl+Escape", [](TForm2* d) -> QWidget* { return Named<QLineEdit>(d, "EdCaptTitle"); },
        Qt::Key_Escape, Qt::ControlModifier, StaysOpen},
-      {"Alt+Escape", [](TForm2* d) -> QWidget* { return d->EdCaptTitle; },
+      {"Alt+Escape", [](TForm2* d) -> QWidget* { return Named<QLineEdit>(d, "EdCaptTitle"); },
        Qt::Key_Escape, Qt::AltModifier, StaysOpen},
-      {"Return in an edit", [](TForm2* d) -> QWidget* { return d->EdCaptTitle; },
+      {"Return in an edit", [](TForm2* d) -> QWidget* { return Named<QLineEdit>(d, "EdCaptTitle"); },
        Qt::Key_Return, Qt::NoModifier, Ok},
-      {"keypad Enter in an edit", [](TForm2* d) -> QWidget* { return d->EdCaptLife; },
+      {"keypad Enter in an edit", [](TForm2* d) -> QWidget* { return Named<QLineEdit>(d, "EdCaptLife"); },
        Qt::Key_Enter, Qt::KeypadModifier, Ok},
-      {"Return on a check box", [](TForm2* d) -> QWidget* { return d->ChkBoxOnTop; },
+      {"Return on a check box", [](TForm2* d) -> QWidget* { return Named<QCheckBox>(d, "ChkBoxOnTop"); },
        Qt::Key_Return, Qt::NoModifier, Ok},
-      {"Return on the OK button", [](TForm2* d) -> QWidget* { return d->ButtonDlgOK; },
+      {"Return on the OK button", [](TForm2* d) -> QWidget* { return Named<QPushButton>(d, "ButtonDlgOK"); },
        Qt::Key_Return, Qt::NoModifier, Ok},
       {"Return on the cancel button",
-       [](TForm2* d) -> QWidget* { return d->ButtonDlgCancel; }, Qt::Key_Return,
+       [](TForm2* d) -> QWidget* { return Named<QPushButton>(d, "ButtonDlgCancel"); }, Qt::Key_Return,
        Qt::NoModifier, Cancelled},
       {"Return on the defaults button",
-       [](TForm2* d) -> QWidget* { return d->BtSetMaratDef; }, Qt::Key_Return,
+       [](TForm2* d) -> QWidget* { return Named<QPushButton>(d, "BtSetMaratDef"); }, Qt::Key_Return,
        Qt::NoModifier, DefaultsShown},
   };
   // clang-format on
@@ -417,7 +421,7 @@ TEST_F(InputTest, EscapeAndEnterRunOkUnlessAnotherButtonTakesTheKey) {
     SCOPED_TRACE(c.name);
     TForm2* d = Open();
     const TSettings before = Settings;
-    d->EdCaptTitle->setText(QStringLiteral("edited"));
+    Named<QLineEdit>(d, "EdCaptTitle")->setText(QStringLiteral("edited"));
     c.focus(d)->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), c.focus(d));
     Key(c.key, c.modifiers);
@@ -437,8 +441,9 @@ TEST_F(InputTest, EscapeAndEnterRunOkUnlessAnotherButtonTakesTheKey) {
       case DefaultsShown:
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(Settings, before);
-        EXPECT_EQ(d->EdCaptTitle->text(), c.expect == StaysOpen ? QStringLiteral("edited")
-                                                                : QStringLiteral("禁煙カウンター"));
+        EXPECT_EQ(
+            Named<QLineEdit>(d, "EdCaptTitle")->text(),
+            c.expect == StaysOpen ? QStringLiteral("edited") : QStringLiteral("禁煙カウンター"));
         break;
     }
     delete d;
@@ -453,13 +458,14 @@ TEST_F(InputTest, CancelAndTheCloseBoxStoreNothing) {
     TForm2* d = Open();
     const TSettings before = Settings;
     const QString shownTitle = main_->Caption();
-    SetTexts({{d->EdCaptTitle, QStringLiteral("discarded")}, {d->EdY, QStringLiteral("2020")}});
-    d->ChkBoxOnTop->toggle();
-    d->RadioGroupDefButton->SetItemIndex(1);
+    SetTexts({{Named<QLineEdit>(d, "EdCaptTitle"), QStringLiteral("discarded")},
+              {Named<QLineEdit>(d, "EdY"), QStringLiteral("2020")}});
+    Named<QCheckBox>(d, "ChkBoxOnTop")->toggle();
+    Named<TRadioGroup>(d, "RadioGroupDefButton")->SetItemIndex(1);
     if (closeBox)
       d->close();
     else
-      QTest::mouseClick(d->ButtonDlgCancel, Qt::LeftButton);
+      QTest::mouseClick(Named<QPushButton>(d, "ButtonDlgCancel"), Qt::LeftButton);
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_EQ(Settings, before);
@@ -471,39 +477,75 @@ TEST_F(InputTest, CancelAndTheCloseBoxStoreNothing) {
 
 TEST_F(InputTest, ColonInTheHourEditMovesToTheMinutes) {
   TForm2* d = Open();
-  d->EdH->clear();
-  d->EdN->clear();
-  d->EdH->setFocus();
+  Named<QLineEdit>(d, "EdH")->clear();
+  Named<QLineEdit>(d, "EdN")->clear();
+  Named<QLineEdit>(d, "EdH")->setFocus();
   for (const char* ch : {"1", "2", ":", "3", "0"}) Type(QString::fromLatin1(ch));
-  EXPECT_EQ(d->EdH->text(), QStringLiteral("12"));
-  EXPECT_EQ(d->EdN->text(), QStringLiteral("30"));
-  EXPECT_EQ(QApplication::focusWidget(), d->EdN);
+  EXPECT_EQ(Named<QLineEdit>(d, "EdH")->text(), QStringLiteral("12"));
+  EXPECT_EQ(Named<QLineEdit>(d, "EdN")->text(), QStringLiteral("30"));
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdN"));
   // Only the single-byte colon does it; elsewhere the colon is an ordinary character.
-  d->EdH->clear();
-  d->EdH->setFocus();
+  Named<QLineEdit>(d, "EdH")->clear();
+  Named<QLineEdit>(d, "EdH")->setFocus();
   Type(QStringLiteral("\uFF1A"));
-  EXPECT_EQ(d->EdH->text(), QStringLiteral("\uFF1A"));
-  EXPECT_EQ(QApplication::focusWidget(), d->EdH);
-  d->EdM->clear();
-  d->EdM->setFocus();
+  EXPECT_EQ(Named<QLineEdit>(d, "EdH")->text(), QStringLiteral("\uFF1A"));
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdH"));
+  Named<QLineEdit>(d, "EdM")->clear();
+  Named<QLineEdit>(d, "EdM")->setFocus();
   Type(QStringLiteral(":"));
-  EXPECT_EQ(d->EdM->text(), QStringLiteral(":"));
+  EXPECT_EQ(Named<QLineEdit>(d, "EdM")->text(), QStringLiteral(":"));
 }
 
-TEST_F(InputTest, NowButtonShowsTheCurrentTimeWithoutStoringIt) {
-  TForm2* d = Open([](TSettings& s) { s.StartTime = Encode(2001, 5, 6, 7, 8); });
-  const TSettings before = Settings;
-  const TPastTime earlier = SplitDateTime(CurrentLocalDateTime());
-  d->BtnNow->click();
-  const TPastTime later = SplitDateTime(CurrentLocalDateTime());
-  const QStringList shown = {d->EdY->text(), d->EdM->text(), d->EdD->text(), d->EdH->text(),
-                             d->EdN->text()};
-  auto texts = [](const TPastTime& t) {
-    return QStringList{QString::number(t.Year), QString::number(t.Month), QString::number(t.Day),
-                       QString::number(t.Hour), QString::number(t.Min)};
-  };
-  EXPECT_TRUE(shown == texts(earlier) || shown == texts(later)) << shown.join(u' ').toStdString();
-  EXPECT_EQ(Settings, before);
+TEST_F(InputTest, NowButtonShowsTheOwnersTimeWithoutStoringIt) {
+  // 2024-02-29 23:59:59.8: a leap day just before midnight; the seconds are not shown.
+  TestOwner owner(45351.999998);
+  owner.settings.StartTime = Encode(2001, 5, 6, 7, 8);
+  owner.captions = {QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("b"),
+                    QStringLiteral("c"), QStringLiteral("d")};
+  const TSettings before = owner.settings;
+  TForm2 d(owner);
+  EXPECT_EQ(d.parentWidget(), &owner);
+  ASSERT_EQ(Named<QLineEdit>(&d, "EdY")->text(), QStringLiteral("2001"));
+  Named<QPushButton>(&d, "BtnNow")->click();
+  const QStringList shown = {
+      Named<QLineEdit>(&d, "EdY")->text(), Named<QLineEdit>(&d, "EdM")->text(),
+      Named<QLineEdit>(&d, "EdD")->text(), Named<QLineEdit>(&d, "EdH")->text(),
+      Named<QLineEdit>(&d, "EdN")->text()};
+  EXPECT_EQ(shown, (QStringList{"2024", "2", "29", "23", "59"}));
+  EXPECT_EQ(owner.settings, before);
+  EXPECT_EQ(owner.confirmations, 0);
+}
+
+// The dialog reads and writes its owner's record and tells only its owner, never the module's
+// settings or main window.
+TEST_F(InputTest, OkStoresIntoTheOwnersRecordAndConfirmsToItOnce) {
+  TestOwner owner(kNow);
+  owner.settings.CigsPerDay = 7;
+  owner.settings.DefaultButton = "Conf";
+  owner.captions = {QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("b"),
+                    QStringLiteral("c"), QStringLiteral("d")};
+  owner.clipCaption = QStringLiteral("クリップ");
+  const TSettings module = Settings;
+  {
+    TForm2 d(owner);
+    EXPECT_EQ(Named<QLineEdit>(&d, "EdCigPerDay")->text(), QStringLiteral("7"));
+    EXPECT_EQ(Named<QLineEdit>(&d, "EdCaptLife")->text(), QStringLiteral("d"));
+    EXPECT_EQ(Named<TRadioGroup>(&d, "RadioGroupClipBtnCapt")->ItemIndex(), 1);
+    Named<QPushButton>(&d, "ButtonDlgCancel")->click();
+  }
+  EXPECT_EQ(owner.confirmations, 0);
+  {
+    TForm2 d(owner);
+    Named<QLineEdit>(&d, "EdCigPerDay")->setText(QStringLiteral("12"));
+    Named<QPushButton>(&d, "ButtonDlgOK")->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(owner.confirmations, 1);
+  EXPECT_EQ(owner.settings.CigsPerDay, 12);
+  EXPECT_EQ(owner.settings.ClipCapt, 1);
+  EXPECT_EQ(Captions(owner.settings), (QStringList{"T", "a", "b", "c", "d"}));
+  EXPECT_EQ(Settings, module);
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(InputTest, DefaultsButtonFillsTheFiveCaptionsOnly) {
@@ -511,12 +553,15 @@ TEST_F(InputTest, DefaultsButtonFillsTheFiveCaptionsOnly) {
     s.LabelCaptions = EncodeCaptions({"a", "b", "c", "d", "e"});
   });
   const TSettings before = Settings;
-  QTest::mouseClick(d->BtSetMaratDef, Qt::LeftButton);
-  EXPECT_EQ(QStringList({d->EdCaptTitle->text(), d->EdCaptTime->text(), d->EdCaptCig->text(),
-                         d->EdCaptYen->text(), d->EdCaptLife->text()}),
-            QStringList({QStringLiteral("禁煙カウンター"), QStringLiteral("禁煙継続時間"),
-                         QStringLiteral("吸わなかった煙草"), QStringLiteral("浮いたタバコ代"),
-                         QStringLiteral("延びた寿命")}));
+  QTest::mouseClick(Named<QPushButton>(d, "BtSetMaratDef"), Qt::LeftButton);
+  EXPECT_EQ(
+      QStringList(
+          {Named<QLineEdit>(d, "EdCaptTitle")->text(), Named<QLineEdit>(d, "EdCaptTime")->text(),
+           Named<QLineEdit>(d, "EdCaptCig")->text(), Named<QLineEdit>(d, "EdCaptYen")->text(),
+           Named<QLineEdit>(d, "EdCaptLife")->text()}),
+      QStringList({QStringLiteral("禁煙カウンター"), QStringLiteral("禁煙継続時間"),
+                   QStringLiteral("吸わなかった煙草"), QStringLiteral("浮いたタバコ代"),
+                   QStringLiteral("延びた寿命")}));
   EXPECT_EQ(Settings, before);
   EXPECT_TRUE(d->isVisible());
 }
@@ -526,17 +571,17 @@ TEST_F(InputTest, TaskBarBoxEnablesTheTimeBoxAndLeavesItsTick) {
     s.TaskBarVisualize = false;
     s.TaskBarShowTime = true;
   });
-  ASSERT_FALSE(d->ChkBoxShowTaskBarTime->isEnabled());
-  QTest::mouseClick(d->ChkBoxShowTaskBarVis, Qt::LeftButton);
-  EXPECT_TRUE(d->ChkBoxShowTaskBarTime->isEnabled());
-  EXPECT_TRUE(d->ChkBoxShowTaskBarTime->isChecked());
-  QTest::mouseClick(d->ChkBoxShowTaskBarTime, Qt::LeftButton);
-  EXPECT_FALSE(d->ChkBoxShowTaskBarTime->isChecked());
-  QTest::mouseClick(d->ChkBoxShowTaskBarVis, Qt::LeftButton);
-  EXPECT_FALSE(d->ChkBoxShowTaskBarTime->isEnabled());
-  EXPECT_FALSE(d->ChkBoxShowTaskBarTime->isChecked());
+  ASSERT_FALSE(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isEnabled());
+  QTest::mouseClick(Named<QCheckBox>(d, "ChkBoxShowTaskBarVis"), Qt::LeftButton);
+  EXPECT_TRUE(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isEnabled());
+  EXPECT_TRUE(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isChecked());
+  QTest::mouseClick(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime"), Qt::LeftButton);
+  EXPECT_FALSE(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isChecked());
+  QTest::mouseClick(Named<QCheckBox>(d, "ChkBoxShowTaskBarVis"), Qt::LeftButton);
+  EXPECT_FALSE(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isEnabled());
+  EXPECT_FALSE(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isChecked());
   // A disabled box is still stored as it is ticked.
-  d->ButtonDlgOK->click();
+  Named<QPushButton>(d, "ButtonDlgOK")->click();
   EXPECT_FALSE(Settings.TaskBarVisualize);
   EXPECT_FALSE(Settings.TaskBarShowTime);
 }
@@ -546,12 +591,12 @@ TEST_F(InputTest, OddCaptionsComeBackFromTheSettingsFileAfterARestart) {
                            QStringLiteral(","), QStringLiteral("\"\""),
                            QString(3000, QChar(0x5E74))};
   TForm2* d = Open();
-  SetTexts({{d->EdCaptTitle, odd[0]},
-            {d->EdCaptTime, odd[1]},
-            {d->EdCaptCig, odd[2]},
-            {d->EdCaptYen, odd[3]},
-            {d->EdCaptLife, odd[4]}});
-  d->ButtonDlgOK->click();
+  SetTexts({{Named<QLineEdit>(d, "EdCaptTitle"), odd[0]},
+            {Named<QLineEdit>(d, "EdCaptTime"), odd[1]},
+            {Named<QLineEdit>(d, "EdCaptCig"), odd[2]},
+            {Named<QLineEdit>(d, "EdCaptYen"), odd[3]},
+            {Named<QLineEdit>(d, "EdCaptLife"), odd[4]}});
+  Named<QPushButton>(d, "ButtonDlgOK")->click();
   ASSERT_TRUE(messages_.empty());
   EXPECT_EQ(Captions(Settings), odd);
   const QStringList shown = {main_->Caption(), main_->LabelCaption(1), main_->LabelCaption(2),
@@ -569,9 +614,12 @@ TEST_F(InputTest, OddCaptionsComeBackFromTheSettingsFileAfterARestart) {
   Form1 = main_.get();
   EXPECT_EQ(Captions(Settings), odd);
   d = Open();
-  EXPECT_EQ(QStringList({d->EdCaptTitle->text(), d->EdCaptTime->text(), d->EdCaptCig->text(),
-                         d->EdCaptYen->text(), d->EdCaptLife->text()}),
-            odd);
+  EXPECT_EQ(
+      QStringList(
+          {Named<QLineEdit>(d, "EdCaptTitle")->text(), Named<QLineEdit>(d, "EdCaptTime")->text(),
+           Named<QLineEdit>(d, "EdCaptCig")->text(), Named<QLineEdit>(d, "EdCaptYen")->text(),
+           Named<QLineEdit>(d, "EdCaptLife")->text()}),
+      odd);
 }
 
 }  // namespace

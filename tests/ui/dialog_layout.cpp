@@ -32,57 +32,57 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceSizeAndText) {
   };
   // clang-format off
   const Row rows[] = {
-      {"Label1", d->Label1, {16, 20, 72, 12}, QStringLiteral("計時開始日時")},
-      {"Label2", d->Label2, {152, 24, 12, 12}, QStringLiteral("年")},
-      {"Label3", d->Label3, {208, 24, 12, 12}, QStringLiteral("月")},
-      {"Label4", d->Label4, {264, 24, 12, 12}, QStringLiteral("日")},
-      {"Label5", d->Label5, {332, 24, 12, 12}, QStringLiteral("時")},
-      {"Label6", d->Label6, {388, 24, 12, 12}, QStringLiteral("分")},
-      {"Label7", d->Label7, {16, 64, 80, 12}, QStringLiteral("１日の喫煙本数")},
-      {"Label8", d->Label8, {174, 64, 12, 12}, QStringLiteral("本")},
-      {"Label9", d->Label9, {224, 64, 115, 12}, QStringLiteral("煙草20本あたりの値段")},
-      {"Label10", d->Label10, {408, 64, 12, 12}, QStringLiteral("円")},
-      {"Label11", d->Label11, {32, 130, 39, 12}, QStringLiteral("タイトル")},
-      {"Label12", d->Label12, {32, 157, 24, 12}, QStringLiteral("時間")},
-      {"Label13", d->Label13, {32, 182, 24, 12}, QStringLiteral("本数")},
-      {"Label14", d->Label14, {32, 207, 24, 12}, QStringLiteral("金額")},
-      {"Label15", d->Label15, {32, 232, 24, 12}, QStringLiteral("寿命")},
-      {"ButtonDlgOK", d->ButtonDlgOK, {304, 485, 75, 25}, QStringLiteral("OK")},
-      {"ButtonDlgCancel", d->ButtonDlgCancel, {386, 485, 75, 25},
+      {"Label1", Named<QLabel>(d, "Label1"), {16, 20, 72, 12}, QStringLiteral("計時開始日時")},
+      {"Label2", Named<QLabel>(d, "Label2"), {152, 24, 12, 12}, QStringLiteral("年")},
+      {"Label3", Named<QLabel>(d, "Label3"), {208, 24, 12, 12}, QStringLiteral("月")},
+      {"Label4", Named<QLabel>(d, "Label4"), {264, 24, 12, 12}, QStringLiteral("日")},
+      {"Label5", Named<QLabel>(d, "Label5"), {332, 24, 12, 12}, QStringLiteral("時")},
+      {"Label6", Named<QLabel>(d, "Label6"), {388, 24, 12, 12}, QStringLiteral("分")},
+      {"Label7", Named<QLabel>(d, "Label7"), {16, 64, 80, 12}, QStringLiteral("１日の喫煙本数")},
+      {"Label8", Named<QLabel>(d, "Label8"), {174, 64, 12, 12}, QStringLiteral("本")},
+      {"Label9", Named<QLabel>(d, "Label9"), {224, 64, 115, 12}, QStringLiteral("煙草20本あたりの値段")},
+      {"Label10", Named<QLabel>(d, "Label10"), {408, 64, 12, 12}, QStringLiteral("円")},
+      {"Label11", Named<QLabel>(d, "Label11"), {32, 130, 39, 12}, QStringLiteral("タイトル")},
+      {"Label12", Named<QLabel>(d, "Label12"), {32, 157, 24, 12}, QStringLiteral("時間")},
+      {"Label13", Named<QLabel>(d, "Label13"), {32, 182, 24, 12}, QStringLiteral("本数")},
+      {"Label14", Named<QLabel>(d, "Label14"), {32, 207, 24, 12}, QStringLiteral("金額")},
+      {"Label15", Named<QLabel>(d, "Label15"), {32, 232, 24, 12}, QStringLiteral("寿命")},
+      {"ButtonDlgOK", Named<QPushButton>(d, "ButtonDlgOK"), {304, 485, 75, 25}, QStringLiteral("OK")},
+      {"ButtonDlgCancel", Named<QPushButton>(d, "ButtonDlgCancel"), {386, 485, 75, 25},
        QStringLiteral("キャンセル")},
-      {"EdY", d->EdY, {116, 18, 35, 20}, {}},
-      {"EdM", d->EdM, {172, 18, 35, 20}, {}},
-      {"EdD", d->EdD, {228, 18, 35, 20}, {}},
-      {"EdH", d->EdH, {296, 18, 35, 20}, {}},
-      {"EdN", d->EdN, {352, 18, 35, 20}, {}},
-      {"BtnNow", d->BtnNow, {416, 19, 53, 20}, QStringLiteral("現在日時")},
-      {"EdCigPerDay", d->EdCigPerDay, {116, 60, 53, 20}, {}},
-      {"EdYenPerBox", d->EdYenPerBox, {350, 60, 53, 20}, {}},
-      {"Panel1", d->Panel1, {10, 108, 465, 3}, {}},
-      {"EdCaptTitle", d->EdCaptTitle, {80, 126, 150, 20}, {}},
-      {"EdCaptTime", d->EdCaptTime, {80, 153, 150, 20}, {}},
-      {"EdCaptCig", d->EdCaptCig, {80, 178, 150, 20}, {}},
-      {"EdCaptYen", d->EdCaptYen, {80, 203, 150, 20}, {}},
-      {"EdCaptLife", d->EdCaptLife, {80, 228, 150, 20}, {}},
-      {"BtSetMaratDef", d->BtSetMaratDef, {272, 224, 105, 22}, QStringLiteral("初期値 に戻す")},
-      {"Panel2", d->Panel2, {44, 268, 391, 2}, {}},
-      {"GroupHide", d->GroupHide, {24, 288, 209, 53}, QStringLiteral("\u3000\u3000\u3000\u3000\u3000")},
-      {"LbShowAgain", d->LbShowAgain, {68, 27, 94, 12}, QStringLiteral("秒 経過したら復帰")},
-      {"ChkBoxHide", d->ChkBoxHide, {12, 0, 141, 17}, QStringLiteral("ウィンドウを自動で隠す")},
-      {"EdShowAgain", d->EdShowAgain, {36, 22, 29, 20}, {}},
-      {"RadioGroupDefButton", d->RadioGroupDefButton, {24, 384, 133, 58},
+      {"EdY", Named<QLineEdit>(d, "EdY"), {116, 18, 35, 20}, {}},
+      {"EdM", Named<QLineEdit>(d, "EdM"), {172, 18, 35, 20}, {}},
+      {"EdD", Named<QLineEdit>(d, "EdD"), {228, 18, 35, 20}, {}},
+      {"EdH", Named<QLineEdit>(d, "EdH"), {296, 18, 35, 20}, {}},
+      {"EdN", Named<QLineEdit>(d, "EdN"), {352, 18, 35, 20}, {}},
+      {"BtnNow", Named<QPushButton>(d, "BtnNow"), {416, 19, 53, 20}, QStringLiteral("現在日時")},
+      {"EdCigPerDay", Named<QLineEdit>(d, "EdCigPerDay"), {116, 60, 53, 20}, {}},
+      {"EdYenPerBox", Named<QLineEdit>(d, "EdYenPerBox"), {350, 60, 53, 20}, {}},
+      {"Panel1", Named<QFrame>(d, "Panel1"), {10, 108, 465, 3}, {}},
+      {"EdCaptTitle", Named<QLineEdit>(d, "EdCaptTitle"), {80, 126, 150, 20}, {}},
+      {"EdCaptTime", Named<QLineEdit>(d, "EdCaptTime"), {80, 153, 150, 20}, {}},
+      {"EdCaptCig", Named<QLineEdit>(d, "EdCaptCig"), {80, 178, 150, 20}, {}},
+      {"EdCaptYen", Named<QLineEdit>(d, "EdCaptYen"), {80, 203, 150, 20}, {}},
+      {"EdCaptLife", Named<QLineEdit>(d, "EdCaptLife"), {80, 228, 150, 20}, {}},
+      {"BtSetMaratDef", Named<QPushButton>(d, "BtSetMaratDef"), {272, 224, 105, 22}, QStringLiteral("初期値 に戻す")},
+      {"Panel2", Named<QFrame>(d, "Panel2"), {44, 268, 391, 2}, {}},
+      {"GroupHide", Named<TGroupBox>(d, "GroupHide"), {24, 288, 209, 53}, QStringLiteral("\u3000\u3000\u3000\u3000\u3000")},
+      {"LbShowAgain", Named<QLabel>(d, "LbShowAgain"), {68, 27, 94, 12}, QStringLiteral("秒 経過したら復帰")},
+      {"ChkBoxHide", Named<QCheckBox>(d, "ChkBoxHide"), {12, 0, 141, 17}, QStringLiteral("ウィンドウを自動で隠す")},
+      {"EdShowAgain", Named<QLineEdit>(d, "EdShowAgain"), {36, 22, 29, 20}, {}},
+      {"RadioGroupDefButton", Named<TRadioGroup>(d, "RadioGroupDefButton"), {24, 384, 133, 58},
        QStringLiteral("デフォルトのボタン")},
-      {"CbClip2ch", d->CbClip2ch, {28, 460, 200, 17}, QStringLiteral("クリップボードを HTML 対応にする")},
-      {"CbCopyAndExit", d->CbCopyAndExit, {28, 484, 200, 17}, QStringLiteral("コピーしたらプログラムを終了する")},
-      {"RadioGroupClipBtnCapt", d->RadioGroupClipBtnCapt, {184, 384, 181, 58},
+      {"CbClip2ch", Named<QCheckBox>(d, "CbClip2ch"), {28, 460, 200, 17}, QStringLiteral("クリップボードを HTML 対応にする")},
+      {"CbCopyAndExit", Named<QCheckBox>(d, "CbCopyAndExit"), {28, 484, 200, 17}, QStringLiteral("コピーしたらプログラムを終了する")},
+      {"RadioGroupClipBtnCapt", Named<TRadioGroup>(d, "RadioGroupClipBtnCapt"), {184, 384, 181, 58},
        QStringLiteral("「クリップ」ボタンのテキスト")},
-      {"ChkBoxOnTop", d->ChkBoxOnTop, {272, 288, 177, 17}, QStringLiteral("ウィンドウを最前面に表示する")},
-      {"PnlCover", d->PnlCover, {8, 8, 471, 90}, {}},
-      {"ChkBoxSmallTitle", d->ChkBoxSmallTitle, {272, 310, 121, 17},
+      {"ChkBoxOnTop", Named<QCheckBox>(d, "ChkBoxOnTop"), {272, 288, 177, 17}, QStringLiteral("ウィンドウを最前面に表示する")},
+      {"PnlCover", Named<TCoverPanel>(d, "PnlCover"), {8, 8, 471, 90}, {}},
+      {"ChkBoxSmallTitle", Named<QCheckBox>(d, "ChkBoxSmallTitle"), {272, 310, 121, 17},
        QStringLiteral("小さなタイトルバー")},
-      {"ChkBoxShowTaskBarTime", d->ChkBoxShowTaskBarTime, {290, 352, 81, 17},
+      {"ChkBoxShowTaskBarTime", Named<QCheckBox>(d, "ChkBoxShowTaskBarTime"), {290, 352, 81, 17},
        QStringLiteral("時間を表示")},
-      {"ChkBoxShowTaskBarVis", d->ChkBoxShowTaskBarVis, {272, 336, 133, 13},
+      {"ChkBoxShowTaskBarVis", Named<QCheckBox>(d, "ChkBoxShowTaskBarVis"), {272, 336, 133, 13},
        QStringLiteral("タスクバーを使用する")},
   };
   // clang-format on
@@ -101,28 +101,28 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceSizeAndText) {
     EXPECT_EQ(row.widget->font(), d->font());
   }
   // The group box's own children.
-  EXPECT_EQ(d->ChkBoxHide->parentWidget(), d->GroupHide);
-  EXPECT_EQ(d->EdShowAgain->parentWidget(), d->GroupHide);
-  EXPECT_EQ(d->LbShowAgain->parentWidget(), d->GroupHide);
+  EXPECT_EQ(Named<QCheckBox>(d, "ChkBoxHide")->parentWidget(), Named<TGroupBox>(d, "GroupHide"));
+  EXPECT_EQ(Named<QLineEdit>(d, "EdShowAgain")->parentWidget(), Named<TGroupBox>(d, "GroupHide"));
+  EXPECT_EQ(Named<QLabel>(d, "LbShowAgain")->parentWidget(), Named<TGroupBox>(d, "GroupHide"));
 }
 
 TEST_F(LayoutTest, CoverShowsItsCaptionWithTheTUnderlinedAndAHandCursor) {
   TForm2* d = Open();
-  QLabel* caption = d->PnlCover->CaptionLabel();
+  QLabel* caption = Named<TCoverPanel>(d, "PnlCover")->CaptionLabel();
   EXPECT_EQ(
       caption->text(),
       QStringLiteral("時刻設定 (&T)").replace(QStringLiteral("&T"), QStringLiteral("<u>T</u>")));
   EXPECT_EQ(caption->textFormat(), Qt::RichText);
   EXPECT_TRUE(caption->alignment().testFlag(Qt::AlignHCenter));
   EXPECT_TRUE(caption->alignment().testFlag(Qt::AlignVCenter));
-  EXPECT_EQ(caption->geometry(), d->PnlCover->rect());
-  EXPECT_EQ(d->PnlCover->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(d->PnlCover->frameShape(), QFrame::NoFrame);
-  EXPECT_EQ(d->PnlCover->maximumHeight(), 90);
-  EXPECT_TRUE(d->PnlCover->autoFillBackground());
+  EXPECT_EQ(caption->geometry(), Named<TCoverPanel>(d, "PnlCover")->rect());
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->maximumHeight(), 90);
+  EXPECT_TRUE(Named<TCoverPanel>(d, "PnlCover")->autoFillBackground());
   // A larger height is refused.
-  d->PnlCover->resize(471, 120);
-  EXPECT_EQ(d->PnlCover->height(), 90);
+  Named<TCoverPanel>(d, "PnlCover")->resize(471, 120);
+  EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 90);
 }
 
 TEST_F(LayoutTest, RadioGroupsHoldTheirItemsOneBelowTheOther) {
@@ -131,8 +131,9 @@ TEST_F(LayoutTest, RadioGroupsHoldTheirItemsOneBelowTheOther) {
     TRadioGroup* group;
     QString first, second;
   } groups[] = {
-      {d->RadioGroupDefButton, QStringLiteral("「設定」"), QStringLiteral("「クリップ」")},
-      {d->RadioGroupClipBtnCapt, QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"),
+      {Named<TRadioGroup>(d, "RadioGroupDefButton"), QStringLiteral("「設定」"),
+       QStringLiteral("「クリップ」")},
+      {Named<TRadioGroup>(d, "RadioGroupClipBtnCapt"), QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"),
        QStringLiteral("クリップ\u3000（全角）")},
   };
   for (const auto& g : groups) {
@@ -154,9 +155,11 @@ TEST_F(LayoutTest, RadioGroupsHoldTheirItemsOneBelowTheOther) {
     EXPECT_EQ(g.group->ItemIndex(), 0);
   }
   // The item texts keep their spacing: two full-width spaces and one ASCII space, then one.
-  EXPECT_EQ(d->RadioGroupClipBtnCapt->Item(0)->text().count(QChar(0x3000)), 2);
-  EXPECT_EQ(d->RadioGroupClipBtnCapt->Item(1)->text().count(QChar(0x3000)), 1);
-  EXPECT_EQ(d->GroupHide->title(), QString(5, QChar(0x3000)));
+  EXPECT_EQ(Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->Item(0)->text().count(QChar(0x3000)),
+            2);
+  EXPECT_EQ(Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->Item(1)->text().count(QChar(0x3000)),
+            1);
+  EXPECT_EQ(Named<TGroupBox>(d, "GroupHide")->title(), QString(5, QChar(0x3000)));
 }
 
 TEST_F(LayoutTest, DialogIsAFixedDialogWithOnlyACloseBoxCentredOverTheMainWindow) {
@@ -192,23 +195,26 @@ TEST_F(LayoutTest, DialogIsAFixedDialogWithOnlyACloseBoxCentredOverTheMainWindow
 
 TEST_F(LayoutTest, DisabledControlsAndDesignedStates) {
   TForm2* d = Open([](TSettings& s) { s.TaskBarVisualize = false; });
-  EXPECT_FALSE(d->EdShowAgain->isEnabled());
-  EXPECT_FALSE(d->LbShowAgain->isEnabled());
-  EXPECT_FALSE(d->ChkBoxShowTaskBarTime->isEnabled());
+  EXPECT_FALSE(Named<QLineEdit>(d, "EdShowAgain")->isEnabled());
+  EXPECT_FALSE(Named<QLabel>(d, "LbShowAgain")->isEnabled());
+  EXPECT_FALSE(Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->isEnabled());
   // Ticking the auto-hide box changes nothing about the interval.
-  d->ChkBoxHide->click();
-  EXPECT_FALSE(d->EdShowAgain->isEnabled());
-  EXPECT_FALSE(d->LbShowAgain->isEnabled());
+  Named<QCheckBox>(d, "ChkBoxHide")->click();
+  EXPECT_FALSE(Named<QLineEdit>(d, "EdShowAgain")->isEnabled());
+  EXPECT_FALSE(Named<QLabel>(d, "LbShowAgain")->isEnabled());
 }
 
 TEST_F(LayoutTest, CoverLiesAboveTheFieldsAndLabelsBeneathEveryOtherControl) {
   TForm2* d = Open();
-  const QList<QWidget*> covered = {d->Label1, d->Label2, d->Label3, d->Label4, d->Label5,
-                                   d->Label6, d->Label7, d->Label8, d->Label9, d->Label10};
+  const QList<QWidget*> covered = {Named<QLabel>(d, "Label1"), Named<QLabel>(d, "Label2"),
+                                   Named<QLabel>(d, "Label3"), Named<QLabel>(d, "Label4"),
+                                   Named<QLabel>(d, "Label5"), Named<QLabel>(d, "Label6"),
+                                   Named<QLabel>(d, "Label7"), Named<QLabel>(d, "Label8"),
+                                   Named<QLabel>(d, "Label9"), Named<QLabel>(d, "Label10")};
   for (QWidget* w : covered + Covered()) {
     SCOPED_TRACE(w->objectName().toStdString() + " " + std::to_string(w->x()));
-    EXPECT_TRUE(d->PnlCover->geometry().contains(w->geometry()));
-    EXPECT_EQ(d->childAt(w->geometry().center()), d->PnlCover);
+    EXPECT_TRUE(Named<TCoverPanel>(d, "PnlCover")->geometry().contains(w->geometry()));
+    EXPECT_EQ(d->childAt(w->geometry().center()), Named<TCoverPanel>(d, "PnlCover"));
   }
   // Stacking order is the order of the children list, the last on top.
   const QObjectList& children = d->children();
@@ -222,87 +228,97 @@ TEST_F(LayoutTest, CoverLiesAboveTheFieldsAndLabelsBeneathEveryOtherControl) {
       lowestOther = std::min(lowestOther, i);
   }
   EXPECT_LT(highestLabel, lowestOther);
-  const QObjectList& inGroup = d->GroupHide->children();
-  EXPECT_LT(inGroup.indexOf(d->LbShowAgain), inGroup.indexOf(d->ChkBoxHide));
-  EXPECT_LT(inGroup.indexOf(d->LbShowAgain), inGroup.indexOf(d->EdShowAgain));
+  const QObjectList& inGroup = Named<TGroupBox>(d, "GroupHide")->children();
+  EXPECT_LT(inGroup.indexOf(Named<QLabel>(d, "LbShowAgain")),
+            inGroup.indexOf(Named<QCheckBox>(d, "ChkBoxHide")));
+  EXPECT_LT(inGroup.indexOf(Named<QLabel>(d, "LbShowAgain")),
+            inGroup.indexOf(Named<QLineEdit>(d, "EdShowAgain")));
 }
 
 TEST_F(LayoutTest, TabOrderFollowsTheDesignAndSkipsTheCoveredFields) {
   TForm2* d = Open();
-  EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTitle);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdCaptTitle"));
   for (QWidget* w : Covered()) {
     EXPECT_EQ(w->focusPolicy(), Qt::ClickFocus);
   }
-  for (QWidget* w :
-       {static_cast<QWidget*>(d->PnlCover), static_cast<QWidget*>(d->Panel1),
-        static_cast<QWidget*>(d->Panel2), static_cast<QWidget*>(d->GroupHide),
-        static_cast<QWidget*>(d->RadioGroupDefButton),
-        static_cast<QWidget*>(d->RadioGroupClipBtnCapt), static_cast<QWidget*>(d->Label11)})
+  for (QWidget* w : {static_cast<QWidget*>(Named<TCoverPanel>(d, "PnlCover")),
+                     static_cast<QWidget*>(Named<QFrame>(d, "Panel1")),
+                     static_cast<QWidget*>(Named<QFrame>(d, "Panel2")),
+                     static_cast<QWidget*>(Named<TGroupBox>(d, "GroupHide")),
+                     static_cast<QWidget*>(Named<TRadioGroup>(d, "RadioGroupDefButton")),
+                     static_cast<QWidget*>(Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")),
+                     static_cast<QWidget*>(Named<QLabel>(d, "Label11"))})
     EXPECT_FALSE(IsTabStop(w));
 
   // The whole chain, covered fields included, in the designed order.
   // clang-format off
   const QList<QWidget*> expected = {
-      d->EdY, d->EdM, d->EdD, d->EdH, d->EdN, d->BtnNow, d->EdCigPerDay, d->EdYenPerBox,
-      d->EdCaptTitle, d->EdCaptTime, d->EdCaptCig, d->EdCaptYen, d->EdCaptLife,
-      d->BtSetMaratDef, d->ChkBoxHide, d->EdShowAgain, d->ChkBoxOnTop, d->ChkBoxSmallTitle,
-      d->ChkBoxShowTaskBarVis, d->ChkBoxShowTaskBarTime, d->RadioGroupDefButton->Item(0),
-      d->RadioGroupDefButton->Item(1), d->RadioGroupClipBtnCapt->Item(0),
-      d->RadioGroupClipBtnCapt->Item(1), d->CbClip2ch, d->CbCopyAndExit, d->ButtonDlgOK,
-      d->ButtonDlgCancel};
+      Named<QLineEdit>(d, "EdY"), Named<QLineEdit>(d, "EdM"), Named<QLineEdit>(d, "EdD"), Named<QLineEdit>(d, "EdH"), Named<QLineEdit>(d, "EdN"), Named<QPushButton>(d, "BtnNow"), Named<QLineEdit>(d, "EdCigPerDay"), Named<QLineEdit>(d, "EdYenPerBox"),
+      Named<QLineEdit>(d, "EdCaptTitle"), Named<QLineEdit>(d, "EdCaptTime"), Named<QLineEdit>(d, "EdCaptCig"), Named<QLineEdit>(d, "EdCaptYen"), Named<QLineEdit>(d, "EdCaptLife"),
+      Named<QPushButton>(d, "BtSetMaratDef"), Named<QCheckBox>(d, "ChkBoxHide"), Named<QLineEdit>(d, "EdShowAgain"), Named<QCheckBox>(d, "ChkBoxOnTop"), Named<QCheckBox>(d, "ChkBoxSmallTitle"),
+      Named<QCheckBox>(d, "ChkBoxShowTaskBarVis"), Named<QCheckBox>(d, "ChkBoxShowTaskBarTime"), Named<TRadioGroup>(d, "RadioGroupDefButton")->Item(0),
+      Named<TRadioGroup>(d, "RadioGroupDefButton")->Item(1), Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->Item(0),
+      Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->Item(1), Named<QCheckBox>(d, "CbClip2ch"), Named<QCheckBox>(d, "CbCopyAndExit"), Named<QPushButton>(d, "ButtonDlgOK"),
+      Named<QPushButton>(d, "ButtonDlgCancel")};
   // clang-format on
   QList<QWidget*> chain;
-  QWidget* w = d->EdY;
+  QWidget* w = Named<QLineEdit>(d, "EdY");
   do {
     if (expected.contains(w)) chain.push_back(w);
     w = w->nextInFocusChain();
-  } while (w != d->EdY);
+  } while (w != Named<QLineEdit>(d, "EdY"));
   EXPECT_EQ(chain, expected);
 
   // Tab walks the enabled tab stops; Shift+Tab from the first wraps past the covered fields.
-  d->ChkBoxShowTaskBarVis->setChecked(true);
-  const QList<QWidget*> forward = {d->EdCaptTime,    d->EdCaptCig,  d->EdCaptYen,  d->EdCaptLife,
-                                   d->BtSetMaratDef, d->ChkBoxHide, d->ChkBoxOnTop};
+  Named<QCheckBox>(d, "ChkBoxShowTaskBarVis")->setChecked(true);
+  const QList<QWidget*> forward = {
+      Named<QLineEdit>(d, "EdCaptTime"),      Named<QLineEdit>(d, "EdCaptCig"),
+      Named<QLineEdit>(d, "EdCaptYen"),       Named<QLineEdit>(d, "EdCaptLife"),
+      Named<QPushButton>(d, "BtSetMaratDef"), Named<QCheckBox>(d, "ChkBoxHide"),
+      Named<QCheckBox>(d, "ChkBoxOnTop")};
   for (QWidget* next : forward) {
     Key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next);
   }
-  d->EdCaptTitle->setFocus();
+  Named<QLineEdit>(d, "EdCaptTitle")->setFocus();
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(QApplication::focusWidget(), d->ButtonDlgCancel);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QPushButton>(d, "ButtonDlgCancel"));
   Key(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), d->EdCaptTitle);
+  EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdCaptTitle"));
 }
 
 TEST_F(LayoutTest, TabEntersEachRadioGroupAtItsCheckedItemOnly) {
   TForm2* d = Open();
-  d->ChkBoxShowTaskBarVis->setChecked(true);
+  Named<QCheckBox>(d, "ChkBoxShowTaskBarVis")->setChecked(true);
   for (const int def : {0, 1}) {
     for (const int clip : {1, 0}) {
       SCOPED_TRACE(std::to_string(def) + std::to_string(clip));
-      d->RadioGroupDefButton->SetItemIndex(def);
-      d->RadioGroupClipBtnCapt->SetItemIndex(clip);
-      d->ChkBoxShowTaskBarTime->setFocus();
+      Named<TRadioGroup>(d, "RadioGroupDefButton")->SetItemIndex(def);
+      Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->SetItemIndex(clip);
+      Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->setFocus();
       Key(Qt::Key_Tab);
-      EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupDefButton->Item(def));
+      EXPECT_EQ(QApplication::focusWidget(),
+                Named<TRadioGroup>(d, "RadioGroupDefButton")->Item(def));
       Key(Qt::Key_Tab);
-      EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupClipBtnCapt->Item(clip));
+      EXPECT_EQ(QApplication::focusWidget(),
+                Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->Item(clip));
       Key(Qt::Key_Tab);
-      EXPECT_EQ(QApplication::focusWidget(), d->CbClip2ch);
+      EXPECT_EQ(QApplication::focusWidget(), Named<QCheckBox>(d, "CbClip2ch"));
       Key(Qt::Key_Backtab, Qt::ShiftModifier);
       Key(Qt::Key_Backtab, Qt::ShiftModifier);
-      EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupDefButton->Item(def));
+      EXPECT_EQ(QApplication::focusWidget(),
+                Named<TRadioGroup>(d, "RadioGroupDefButton")->Item(def));
     }
   }
   // A click on the other item moves the group's tab stop with the check.
-  QRadioButton* first = d->RadioGroupDefButton->Item(0);
+  QRadioButton* first = Named<TRadioGroup>(d, "RadioGroupDefButton")->Item(0);
   QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(6, first->height() / 2));
-  ASSERT_EQ(d->RadioGroupDefButton->ItemIndex(), 0);
-  d->ChkBoxShowTaskBarTime->setFocus();
+  ASSERT_EQ(Named<TRadioGroup>(d, "RadioGroupDefButton")->ItemIndex(), 0);
+  Named<QCheckBox>(d, "ChkBoxShowTaskBarTime")->setFocus();
   Key(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupDefButton->Item(0));
+  EXPECT_EQ(QApplication::focusWidget(), Named<TRadioGroup>(d, "RadioGroupDefButton")->Item(0));
   Key(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), d->RadioGroupClipBtnCapt->Item(0));
+  EXPECT_EQ(QApplication::focusWidget(), Named<TRadioGroup>(d, "RadioGroupClipBtnCapt")->Item(0));
 }
 
 }  // namespace

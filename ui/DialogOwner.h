@@ -1,0 +1,32 @@
+// What the settings dialog takes from the window it is opened for.
+#pragma once
+
+#include <QString>
+
+#include "settings/Settings.h"
+
+class QWidget;
+
+namespace zumbrelo {
+
+// The settings dialog reads and writes only through its owner, so that any window (a test's
+// too) can own it.
+class DialogOwner {
+ public:
+  virtual ~DialogOwner() = default;
+
+  // The window that the dialog is modal to.
+  virtual QWidget* DialogParent() = 0;
+  // The settings record that the dialog shows and, on OK, replaces.
+  virtual TSettings& DialogSettings() = 0;
+  // What the window shows: its caption (0) and its four label captions (1 to 4), and the
+  // clipboard button's caption.
+  virtual QString ShownCaption(int index) const = 0;
+  virtual QString ShownClipCaption() const = 0;
+  // The local date-time now, for the current-time button.
+  virtual TDateTime Now() const = 0;
+  // OK has stored new settings: the window takes them on.
+  virtual void DialogConfirmed() = 0;
+};
+
+}  // namespace zumbrelo
