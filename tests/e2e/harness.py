@@ -69,6 +69,18 @@ def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def sample_for(duration, probe, interval=0.05):
+    """Reads probe() repeatedly over duration seconds (at least twice) and returns every value
+    seen, so that a watch for something that must not happen can report what it saw."""
+    deadline = time.monotonic() + duration
+    samples = [probe()]
+    while True:
+        time.sleep(interval)
+        samples.append(probe())
+        if time.monotonic() >= deadline:
+            return samples
+
+
 def kill_group(proc, sig=signal.SIGKILL):
     """Ends a process started with start_new_session=True together with its children."""
     if proc is None:
@@ -347,7 +359,29 @@ class XSession:
         self.run(["xdotool", "click", str(button)])
 
     def activate(self, wid):
-        self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False, timeout=15)
+        """Activates a window and waits until the window manager reports it active; a lost
+        activation fails here, naming the window, rather than as a later time-out."""
+        try:
+            res = subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)],
+                                 env=self.env, capture_output=True, timeout=15)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("activating window %#x (%r) timed out"
+                                 % (wid, self.utf8_prop(wid, "_NET_WM_NAME"))) from None
+        if res.returncode != 0:
+            raise AssertionError("activating window %#x (%r) failed (%d): %s"
+                                 % (wid, self.utf8_prop(wid, "_NET_WM_NAME"), res.returncode,
+                                    res.stderr.decode(errors="replace").strip()))
+        seen = []
+
+        def active():
+            seen[:] = [self.active_window()]
+            return seen[0] == wid
+        try:
+            wait_for(active, timeout=5)
+        except AssertionError:
+            raise AssertionError("window %#x (%r) did not become active (active: %s)"
+                                 % (wid, self.utf8_prop(wid, "_NET_WM_NAME"),
+                                    hex(seen[0]) if seen and seen[0] else seen)) from None
 
     def clipboard(self, timeout=5):
         """The clipboard's text as UTF-8 (xclip), or None when nobody serves it."""

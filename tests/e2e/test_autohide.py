@@ -2,7 +2,6 @@
 
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,10 +33,9 @@ class AutoHide(h.E2ETestCase):
         return info["x"] + x, info["y"] + y
 
     def assert_stays(self, wid, what):
-        deadline = time.monotonic() + STAY_WATCH
-        while time.monotonic() < deadline:
-            self.assertTrue(self.is_viewable(wid), "the window went away over %s" % what)
-            time.sleep(0.05)
+        seen = h.sample_for(STAY_WATCH, lambda: self.is_viewable(wid))
+        self.assertTrue(all(seen), "the window went away over %s: hidden in %d of %d samples"
+                        % (what, seen.count(False), len(seen)))
 
     def test_routed_controls_hide_until_pointer_leaves(self):
         prog, wid = self.start("1")
@@ -62,8 +60,9 @@ class AutoHide(h.E2ETestCase):
                            what="the window to hide over %s" % control)
                 # Inside the window's place it stays hidden, one pixel past the right edge too.
                 self.session.mouse_move(x + w, target[1])
-                time.sleep(0.3)
-                self.assertFalse(self.is_viewable(wid), "shown again inside its old place")
+                seen = h.sample_for(0.3, lambda: self.is_viewable(wid))
+                self.assertFalse(any(seen), "shown again inside its old place in %d of %d "
+                                 "samples" % (seen.count(True), len(seen)))
                 self.session.mouse_move(*OUTSIDE)
                 h.wait_for(lambda: self.is_viewable(wid), what="the window to come back")
                 self.assertEqual(self.session.outer_bounds(wid), bounds,

@@ -2,6 +2,7 @@
 
 import os
 import random
+import re
 import signal
 import sys
 import time
@@ -12,6 +13,8 @@ import harness as h  # noqa: E402
 
 ROUNDS = int(os.environ.get("ZUMBRELO_KILL_ROUNDS", "200"))
 SEED = int(os.environ.get("ZUMBRELO_KILL_SEED", "20260301"))
+# The save writes the whole text to "<settings file>.tmp<pid>-<attempt>" and renames it.
+TEMP_NAME = re.compile(r"^Zumbrelo\.ini\.tmp\d+-\d+$")
 
 
 class ForcedKills(h.E2ETestCase):
@@ -55,25 +58,35 @@ class ForcedKills(h.E2ETestCase):
         self.assertNotIn(b"; round", new)
 
         rng = random.Random(SEED)
+        # Outcomes of the kills that came after the close request, which the save straddles.
         outcomes = {"old": 0, "new": 0}
         for n in range(1, ROUNDS + 1):
             # Mostly just after the close request, where the save runs; some before it.
             kill_after = rng.uniform(-0.01, 0.05) if rng.random() < 0.9 else -1
             data = self.run_once(prog, n, kill_after)
             if data == self.old_file(n):
-                outcomes["old"] += 1
+                outcome = "old"
             elif data == new:
-                outcomes["new"] += 1
+                outcome = "new"
             else:
                 self.fail("round %d (kill %.3f s after the close): the file is neither the old "
                           "nor the new one:\n%r" % (n, kill_after, data))
-        print("\nforced kills: %d rounds, seed %d, file kept old %d times, new %d times"
-              % (ROUNDS, SEED, outcomes["old"], outcomes["new"]), file=sys.stderr)
-        leftovers = sorted(set(os.listdir(prog.folder)) - {"Zumbrelo", "Zumbrelo.ini",
-                                                          "program.log"})
-        if leftovers:
-            print("files left beside the settings file: %s" % leftovers, file=sys.stderr)
+            if kill_after < 0:
+                self.assertEqual(outcome, "old", "round %d: killed before the close" % n)
+            else:
+                outcomes[outcome] += 1
+        print("\nforced kills: %d rounds, seed %d; kills after the close kept the old file %d "
+              "times, found the new one %d times" % (ROUNDS, SEED, outcomes["old"],
+                                                     outcomes["new"]), file=sys.stderr)
+        # Both outcomes must occur after the close request, or no kill landed on either side of
+        # the save's last step and the run proved nothing.
+        self.assertGreater(outcomes["old"], 0, "no kill landed before the save completed")
+        self.assertGreater(outcomes["new"], 0, "no kill came after a completed save")
 
+        # A last undisturbed run: its save leaves no temporary file of any earlier save behind.
+        self.run_once(prog, ROUNDS + 1, None)
+        leftovers = sorted(name for name in os.listdir(prog.folder) if TEMP_NAME.match(name))
+        self.assertEqual(leftovers, [], "temporary files of killed saves are left")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -48,12 +48,12 @@ class WindowState(h.E2ETestCase):
                            and (type_wanted is None or type_wanted in self.types(wid)),
                            what="states %s and type %s (now %s, %s)"
                            % (wanted, type_wanted, self.state(wid), self.types(wid)))
-                # The window has settled once its wanted states are there; a short look
+                # The window has settled once its wanted states are there; a short watch
                 # confirms that the unwanted ones do not follow.
-                for _ in range(10):
-                    for s in unwanted:
-                        self.assertNotIn(s, self.state(wid))
-                    h.time.sleep(0.05)
+                seen = h.sample_for(0.5, lambda: self.state(wid))
+                bad = [states for states in seen if any(s in states for s in unwanted)]
+                self.assertEqual(bad, [], "unwanted states %s in %d of %d samples"
+                                 % (unwanted, len(bad), len(seen)))
                 if type_unwanted:
                     self.assertNotIn(type_unwanted, self.types(wid))
                 # Border icons: system menu and minimise box, no maximise box (Motif hints:
@@ -126,29 +126,41 @@ class WindowState(h.E2ETestCase):
                 except AssertionError as e:
                     raise AssertionError("%s; last seen window, states, types: %s"
                                          % (e, seen)) from None
-                for _ in range(10):
-                    wid = self.wait_main(prog)
-                    for s in unwanted:
-                        self.assertNotIn(s, self.state(wid))
-                    self.assertTrue(type_ok(self.types(wid)), self.types(wid))
-                    h.time.sleep(0.05)
+                def look():
+                    current = self.wait_main(prog)
+                    return current, self.state(current), self.types(current)
+                seen = h.sample_for(0.5, look)
+                bad = [sample for sample in seen
+                       if any(s in sample[1] for s in unwanted) or not type_ok(sample[2])]
+                self.assertEqual(bad, [], "unwanted states %s or a wrong type in %d of %d "
+                                 "samples" % (unwanted, len(bad), len(seen)))
+                wid = seen[-1][0]
                 self.assertEqual(self.title(wid), h.MAIN_TITLE)
                 self.assertEqual(self.session.prop(wid, "WM_TRANSIENT_FOR"), "")
                 prog.stop()
 
     def test_elapsed_time_in_title_at_whole_minute(self):
         clock = datetime.datetime(2026, 3, 20, 12, 0, 0)
-        # Five seconds before 14 days 13:20:00 have elapsed.
-        start = clock - datetime.timedelta(days=14, hours=13, minutes=19, seconds=55)
+        # MARGIN seconds before 14 days 13:20:00 have elapsed: more than the main window may
+        # take to come up (wait_main gives up after h.TIMEOUT), so the plain title is seen.
+        margin = h.TIMEOUT + 10
+        start = clock - datetime.timedelta(days=14, hours=13, minutes=20) + \
+            datetime.timedelta(seconds=margin)
         lines = h.settings_lines(Start=h.general15(h.to_datetime_value(start)),
                                  TaskBarShowTime="1")
         prog = self.launch(lines, clock=clock)
-        wid = self.wait_main(prog)
-        # Until the next whole minute the title is the first caption.
-        self.assertEqual(self.title(wid), h.MAIN_TITLE)
-        self.wait_title(wid, "１３：２０  [14d]", timeout=30)
-        self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), "１３：２０  [14d]")
+        wid = self.wait_main(prog, timeout=h.TIMEOUT)
+        # Until the next whole minute the title is the first caption; then the elapsed time.
+        seen = []
 
+        def changed():
+            seen.append(self.title(wid))
+            return seen[-1] != h.MAIN_TITLE
+        h.wait_for(changed, timeout=margin + 30, interval=0.2, what="the title to change")
+        self.assertEqual(seen[0], h.MAIN_TITLE)
+        self.assertEqual(set(seen[:-1]), {h.MAIN_TITLE})
+        self.assertEqual(seen[-1], "１３：２０  [14d]")
+        self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), "１３：２０  [14d]")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
