@@ -1,12 +1,16 @@
 // Any doubles and any 32-bit settings through the counter: the fixed-point text against an
-// exact model of its rounding rules, date decoding and the calendar breakdown against their
-// rules, and a whole tick, title, bars and report without a crash and with texts in their forms.
+// exact model of its rounding rules, date decoding against its rule, the calendar breakdown
+// against a walk over the calendar, the tick's seconds, cigarettes and yen against their exact
+// values, and a whole tick, title, bars and report without a crash and with texts in their forms.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -107,39 +111,177 @@ void CheckSplit(double x) {
   CHECK(std::fabs(ms - static_cast<long double>(x) * 86400000.0L) <= 0.5L + 1.0L / 4096);
 }
 
+// --- Exact values ----------------------------------------------------------------------------
+
+using Int128 = __int128;
+
+// A date-time in units of 2^-64 days, cut toward zero: exact for every value of the calendar
+// down to 2^-11 days, and below that off by less than 2^-64 days, far inside every margin here.
+Int128 Fixed(double x) {
+  return static_cast<Int128>(std::ldexp(static_cast<long double>(x), 64));
+}
+
+constexpr Int128 kOne = static_cast<Int128>(1) << 64;
+
+// A non-negative amount of 2^-64 days as whole units of 1/perDay days: the count cut toward
+// zero and the remainder, in units of 2^-64 of one unit.
+struct Units {
+  std::int64_t whole;
+  Int128 rest;
+};
+Units ToUnits(Int128 fixed, std::int64_t perDay) {
+  Int128 scaled = fixed * perDay;
+  return {static_cast<std::int64_t>(scaled >> 64), scaled & (kOne - 1)};
+}
+
+// The millisecond count of a date-time, rounded to nearest with ties to even, as the decoding
+// rounds it; nullopt within `margin` (in 2^-64 ms) of a tie, where the rounding of the value
+// the program computes may go either way.
+std::optional<std::int64_t> RoundedMs(Int128 fixed, Int128 margin) {
+  const bool negative = fixed < 0;
+  Units ms = ToUnits(negative ? -fixed : fixed, 86400000);
+  const Int128 half = kOne / 2;
+  if (ms.rest > half - margin && ms.rest < half + margin) return std::nullopt;
+  std::int64_t count = ms.whole + (ms.rest > half ? 1 : 0);
+  return negative ? -count : count;
+}
+
+// --- The calendar breakdown as a walk over the calendar ------------------------------------
+
+using std::chrono::days;
+using std::chrono::months;
+using std::chrono::sys_days;
+using std::chrono::year_month;
+using std::chrono::year_month_day;
+
+constexpr sys_days kEpoch = std::chrono::year{1899} / 12 / 30;
+
+struct Decoded {
+  sys_days date;
+  std::int64_t msOfDay;
+};
+
+// Date and time of day from the rounded millisecond count; a negative count has the date of its
+// whole days toward zero and the time of day of its magnitude.
+Decoded Decode(std::int64_t ms) {
+  const std::int64_t magnitude = ms < 0 ? -ms : ms;
+  const std::int64_t whole = magnitude / 86400000;
+  return {kEpoch + days{ms < 0 ? -whole : whole}, magnitude % 86400000};
+}
+
+// Day `day` of the month `offset` months after `from`, days past that month's end running on
+// into the next month (day 32 of January is 1 February).
+sys_days Anchor(year_month from, int offset, unsigned day) {
+  return sys_days{(from + months{offset}) / 1} + days{static_cast<int>(day) - 1};
+}
+
+struct Breakdown {
+  int year, month, day;
+};
+
+// Whole months are counted from the start's day in the start's month (one day later when the
+// start's time of day is later than now's, so the day under way is not complete) forward to the
+// last such day that is not after now's date; the days are those from that day to now. One rule
+// departs from the calendar: when the start's day, placed in the month before now's month, falls
+// after now, the days are counted from the end of the month before that.
+Breakdown WalkCalendar(const Decoded& start, double startValue, const Decoded& now,
+                       double nowValue) {
+  const year_month_day s{start.date}, n{now.date};
+  unsigned day = static_cast<unsigned>(s.day());
+  if (startValue - std::trunc(startValue) > nowValue - std::trunc(nowValue)) ++day;
+  const year_month from{s.year(), s.month()}, to{n.year(), n.month()};
+  const int monthsApart = static_cast<int>((to - from).count());
+  int whole = monthsApart;
+  while (Anchor(from, whole, day) > now.date) --whole;
+  int dayCount;
+  if (whole == monthsApart - 2)
+    dayCount = static_cast<int>((now.date - (sys_days{(to - months{1}) / 1} - days{1})).count());
+  else
+    dayCount = static_cast<int>((now.date - Anchor(from, whole, day)).count());
+  // Whole years never go below zero; the months are those past the whole years.
+  const int years = whole >= 0 ? whole / 12 : -((-whole + 11) / 12);
+  return {std::max(years, 0), whole - years * 12, dayCount};
+}
+
 void CheckBreakdown(double start, double now) {
   TPastTime got = CalcPastTime(start, now);
   if (!InCalendar(start) || !InCalendar(now) || !InCalendar(now - start)) return;
-  TPastTime a = SplitDateTime(start), b = SplitDateTime(now);
-  int y1 = a.Year, m1 = a.Month, d1 = a.Day, y2 = b.Year, m2 = b.Month, d2 = b.Day;
-  if (start - std::trunc(start) > now - std::trunc(now)) ++d1;
-  int day;
-  if (d1 <= d2) {
-    day = d2 - d1;
-  } else {
-    int borrowed = kMonthDays[(m2 + 10) % 12] + (m2 == 3 && IsLeapYear(b.Year) ? 1 : 0);
-    d2 += borrowed;
-    if (d1 <= d2) {
-      day = d2 - d1;
-      m2 -= 1;
-    } else {
-      day = d2;
-      m2 -= 2;
-    }
+  // Within 1/4096 ms of a tie the program's decoding may round either way.
+  const Int128 tie = kOne / 4096;
+  auto startMs = RoundedMs(Fixed(start), tie), nowMs = RoundedMs(Fixed(now), tie);
+  if (!startMs || !nowMs) return;
+  Breakdown want = WalkCalendar(Decode(*startMs), start, Decode(*nowMs), now);
+  CHECK(got.Year == want.year && got.Month == want.month && got.Day == want.day);
+  CHECK(want.month >= 0 && want.month <= 11 && want.day >= 0 && want.day <= 31);
+  // The time of day of the difference; the program subtracts in floating point, which may
+  // stray by up to one unit in the last place of the difference (2^-31 days, about 0.04 ms).
+  auto diffMs = RoundedMs(Fixed(now) - Fixed(start), kOne / 8);
+  if (!diffMs) return;
+  const std::int64_t t = Decode(*diffMs).msOfDay;
+  CHECK(got.Hour == t / 3600000 && got.Min == t / 60000 % 60 && got.Sec == t / 1000 % 60 &&
+        got.MSec == t % 1000);
+}
+
+// --- The tick's figures against their exact values -------------------------------------------
+
+// A finite double as m × 2^e with |m| below 2^53.
+struct Dyadic {
+  Int128 m;
+  int e;
+};
+Dyadic ToDyadic(double value) {
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);
+  return {static_cast<std::int64_t>(std::ldexp(fraction, 53)), exponent - 53};
+}
+
+// Whether the double `value` lies less than one unit in its last place from num / den (den > 0):
+// the extended steps and the final rounding to a double may cost up to that.
+bool WithinOneUlp(double value, Int128 num, Int128 den) {
+  if (num == 0) return value == 0;
+  const long double approx = static_cast<long double>(num) / static_cast<long double>(den);
+  if (!(std::fabs(value - approx) <= std::fabs(approx) * 1e-12L)) return false;
+  const auto [mantissa, e] = ToDyadic(value);  // one unit in the last place is 2^e
+  if (e >= 0) {
+    const Int128 diff = mantissa * den * (static_cast<Int128>(1) << e) - num;
+    return (diff < 0 ? -diff : diff) < den * (static_cast<Int128>(1) << e);
   }
-  int month;
-  if (m1 <= m2) {
-    month = m2 - m1;
-  } else {
-    --y2;
-    month = m2 + 12 - m1;
+  const Int128 diff = mantissa * den - num * (static_cast<Int128>(1) << -e);
+  return (diff < 0 ? -diff : diff) < den;
+}
+
+// TotalSeconds are the whole seconds of the exact difference. The breakdown's time of day comes
+// from the difference rounded to milliseconds, so within a millisecond below a whole second the
+// count may already show that second; below a whole day the whole days may still lack it while
+// the time of day shows midnight, a day short.
+void CheckFigures(const TSettings& settings, double now, const TickState& state) {
+  if (!InCalendar(settings.StartTime) || !InCalendar(now)) return;
+  Int128 difference = Fixed(now) - Fixed(settings.StartTime);
+  if (difference < 0) difference = -difference;
+  const Units seconds = ToUnits(difference, 86400);
+  const bool nearNextSecond = seconds.rest >= kOne - kOne / 1000;
+  const std::int64_t total = state.TotalSeconds;
+  CHECK(total == seconds.whole || (nearNextSecond && total == seconds.whole + 1) ||
+        (nearNextSecond && (seconds.whole + 1) % 86400 == 0 && total == seconds.whole - 86399));
+
+  // FreeCigs = CigsPerDay × TotalSeconds / 86400 and FreeYens = YensPerBox × FreeCigs / 20,
+  // each from the stored value before it.
+  CHECK(WithinOneUlp(state.FreeCigs, static_cast<Int128>(settings.CigsPerDay) * total, 86400));
+  const Int128 perBox = settings.YensPerBox;
+  if (perBox == 0 || state.FreeCigs == 0) {
+    CHECK(state.FreeYens == 0);
+    return;
   }
-  int year = y1 < y2 ? y2 - y1 : 0;
-  CHECK(got.Year == year && got.Month == month && got.Day == day);
-  CHECK(month <= 11 && day <= 31);
-  TPastTime diff = SplitDateTime(now - start);
-  CHECK(got.Hour == diff.Hour && got.Min == diff.Min && got.Sec == diff.Sec &&
-        got.MSec == diff.MSec);
+  const long double approx = static_cast<long double>(perBox) * state.FreeCigs / 20;
+  CHECK(std::fabs(state.FreeYens - approx) <= std::fabs(approx) * 1e-12L);
+  // 20 × FreeYens against YensPerBox × FreeCigs, both scaled to the smaller exponent; the check
+  // above keeps the exponents within 30 of each other.
+  const Dyadic yens = ToDyadic(state.FreeYens), cigs = ToDyadic(state.FreeCigs);
+  const int low = std::min(yens.e, cigs.e);
+  const Int128 ulp = static_cast<Int128>(1) << (yens.e - low);
+  const Int128 diff =
+      20 * yens.m * ulp - perBox * cigs.m * (static_cast<Int128>(1) << (cigs.e - low));
+  CHECK((diff < 0 ? -diff : diff) < 20 * ulp);
 }
 
 void CheckTick(const TSettings& settings, double now, char sep) {
@@ -153,6 +295,7 @@ void CheckTick(const TSettings& settings, double now, char sep) {
   // Values outside the calendar may be held at its ends; inside it the clock is kept as read.
   if (InCalendar(now)) CHECK(state.NowTime == now);
   CHECK(texts.has_value() && state.LastSecond == state.Past.Sec);
+  CheckFigures(settings, now, state);
   CHECK(texts->PastY == std::to_string(state.Past.Year));
   CHECK(texts->PastM == std::to_string(state.Past.Month));
   CHECK(texts->PastD == std::to_string(state.Past.Day));

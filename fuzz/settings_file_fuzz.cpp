@@ -46,12 +46,23 @@ constexpr Key kKeys[] = {
 };
 // clang-format on
 
+// Names compare ASCII letters without regard to case, character by character: a CP932 lead byte
+// (0x81-0x9F, 0xE0-0xFC) and the byte after it are one double-byte character, compared exactly,
+// though its second byte may lie in the letter range ("[\x83a]" and "[\x83A]" differ).
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  std::size_t i = 0;
+  while (i < a.size()) {
+    const unsigned char c = static_cast<unsigned char>(a[i]);
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    if (lead && i + 1 < a.size()) {
+      if (a.substr(i, 2) != b.substr(i, 2)) return false;
+      i += 2;
+    } else {
+      if (lower(c) != lower(static_cast<unsigned char>(b[i]))) return false;
+      ++i;
+    }
   }
   return true;
 }

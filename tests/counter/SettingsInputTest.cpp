@@ -202,7 +202,7 @@ TEST(DialogToSettings, StoresEveryOtherField) {
   ASSERT_EQ(out.kind, DialogOutcome::Stored);
   const TSettings& s = out.settings;
   EXPECT_EQ(s.StartTime, 38412.75);
-  EXPECT_EQ(s.LabelCaptions, EncodeCaptions(f.Captions));
+  EXPECT_EQ(s.LabelCaptions, R"("T","""q""","a,b"," ","")");
   EXPECT_TRUE(s.HideWindow);
   EXPECT_EQ(s.BackAfter, 7);
   EXPECT_FALSE(s.StayOnTop);

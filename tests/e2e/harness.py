@@ -404,6 +404,20 @@ class XSession:
         proc.stdin.close()
         return proc
 
+    def start_clipboard_manager(self):
+        """Starts the test tree's clipboard manager and waits until it owns CLIPBOARD_MANAGER.
+        Its standard output says "saved" after each take-over."""
+        exe = os.environ.get("ZUMBRELO_CLIPBOARD_MANAGER", "")
+        if not exe or not os.path.isfile(exe):
+            raise AssertionError("ZUMBRELO_CLIPBOARD_MANAGER does not name the built helper: %r"
+                                 % exe)
+        proc = subprocess.Popen([exe], env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(proc)
+        if read_line(proc.stdout, TIMEOUT) != "ready":
+            raise AssertionError("the clipboard manager did not take CLIPBOARD_MANAGER")
+        return proc
+
     def screenshot(self, wid, name):
         d = artifacts_dir()
         if d is None:
@@ -417,6 +431,22 @@ class XSession:
             res = subprocess.run(["import", "-window", "root", path], env=self.env,
                                  capture_output=True, timeout=30)
         return path if res.returncode == 0 else None
+
+
+def read_line(stream, timeout):
+    """One line from a child's pipe without its end, or None when none comes in time."""
+    deadline = time.monotonic() + timeout
+    data = b""
+    fd = stream.fileno()
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            return None
+        chunk = os.read(fd, 1)
+        if not chunk:
+            return None
+        data += chunk
+    return data.decode().rstrip("\n")
 
 
 def decode_xprop_string(s):
@@ -448,8 +478,9 @@ def decode_xprop_string(s):
 class Program:
     """One run of a copy of the program in its own folder."""
 
-    def __init__(self, session, folder, clock=None):
+    def __init__(self, session, folder, clock=None, env=None):
         self.session = session
+        self.extra_env = dict(env or {})
         self.folder = folder
         self.exe = os.path.join(folder, "Zumbrelo")
         self.ini = os.path.join(folder, "Zumbrelo.ini")
@@ -460,6 +491,7 @@ class Program:
     def start(self):
         env = dict(self.session.env)
         env["QT_QPA_PLATFORM"] = "xcb"
+        env.update(self.extra_env)
         if self.clock is not None:
             lib = next((p for p in FAKETIME_LIBS if os.path.exists(p)), None)
             if lib is None:
@@ -534,19 +566,19 @@ class E2ETestCase(unittest.TestCase):
         self.session = XSession(self.tmp).start()
         self.addCleanup(self.session.stop)
 
-    def new_program(self, ini=None, clock=None, sub="app"):
+    def new_program(self, ini=None, clock=None, sub="app", env=None):
         folder = os.path.join(self.tmp, sub)
         os.makedirs(folder, exist_ok=True)
         exe = os.path.join(folder, "Zumbrelo")
         if not os.path.exists(exe):
             shutil.copy2(self.exe_source, exe)
-        prog = Program(self.session, folder, clock)
+        prog = Program(self.session, folder, clock, env)
         if ini is not None:
             prog.write_ini(ini)
         return prog
 
-    def launch(self, ini=None, clock=None, sub="app"):
-        prog = self.new_program(ini, clock, sub).start()
+    def launch(self, ini=None, clock=None, sub="app", env=None):
+        prog = self.new_program(ini, clock, sub, env).start()
         self.addCleanup(prog.stop)
         return prog
 
@@ -567,6 +599,31 @@ class E2ETestCase(unittest.TestCase):
         property (the box's own label is not visible to X clients)."""
         return wait_for(lambda: self.session.utf8_prop(box, "_ZUMBRELO_MESSAGE"), timeout,
                         what="the text of message box %#x" % box)
+
+    def box_icon(self, box, timeout=TIMEOUT):
+        """The kind of icon a message box shows, from its pixels: "error" (red), "information"
+        (blue) or None (no coloured pixels), once the box has drawn any."""
+        def look():
+            code, out = self.session.run_bytes(
+                ["import", "-window", hex(box), "-depth", "8", "rgb:-"], timeout=20)
+            info = self.session.wininfo(box)
+            if code != 0 or info is None or len(out) != info["w"] * info["h"] * 3:
+                return None
+            red = blue = 0
+            for i in range(0, len(out), 3):
+                r, g, b = out[i], out[i + 1], out[i + 2]
+                if r > g + 80 and r > b + 80:
+                    red += 1
+                elif b > r + 80 and b > g + 20:
+                    blue += 1
+            # The box draws its icon with its text; an empty window is not yet drawn.
+            return (red, blue) if any(c < 128 for c in out[::3]) else None
+        red, blue = wait_for(look, timeout, what="message box %#x to be drawn" % box)
+        if red > 50 and blue < red // 10:
+            return "error"
+        if blue > 50 and red < blue // 10:
+            return "information"
+        return None if red + blue < 10 else (red, blue)
 
     def wait_main(self, prog, timeout=TIMEOUT):
         def found():

@@ -13,6 +13,7 @@ ROUTED = ["LblByeTimes", "EdtPastY", "LblFreeCigs", "EdtLifeD", "BareForm"]
 NOT_ROUTED = ["BtnGoConf", "BtnClip", "EdtFreeCigs", "EdtFreeYens", "EdtPastS"]
 # How long a window that should stay is watched after the pointer arrived.
 STAY_WATCH = 1.0
+SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
 
 
 class AutoHide(h.E2ETestCase):
@@ -68,6 +69,22 @@ class AutoHide(h.E2ETestCase):
                 self.assertEqual(self.session.outer_bounds(wid), bounds,
                                  "the window came back elsewhere")
         self.assertTrue(prog.running())
+
+    def test_task_bar_entry_stays_off_after_the_return(self):
+        prog = self.launch(h.settings_lines(HideWindow="1", TaskBarVisualize="0"))
+        wid = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(wid), what="the main window to map")
+        h.wait_for(lambda: SKIP_TASKBAR in self.session.atoms(wid, "_NET_WM_STATE"),
+                   what="the task-bar entry to go")
+        self.session.mouse_move(*self.point(wid, "LblByeTimes"))
+        h.wait_for(lambda: not self.is_viewable(wid), what="the window to hide")
+        self.session.mouse_move(*OUTSIDE)
+        h.wait_for(lambda: self.is_viewable(wid), what="the window to come back")
+        back = self.wait_main(prog)
+        seen = h.sample_for(1.0, lambda: self.session.atoms(back, "_NET_WM_STATE"))
+        bad = [states for states in seen if SKIP_TASKBAR not in states]
+        self.assertEqual(bad, [], "a task-bar entry after the return in %d of %d samples"
+                         % (len(bad), len(seen)))
 
     def test_off_by_default(self):
         prog, wid = self.start("0")

@@ -104,6 +104,44 @@ class ClipboardReport(h.E2ETestCase):
         h.wait_for(lambda: self.session.clipboard() == "mine now", what="xclip to own it")
         prog.wait_exit()
 
+    def copy_report(self, prog, wid, lines):
+        expected = report(lines)
+        h.wait_for(lambda: self.press_clip(prog, wid, "keyboard")
+                   or self.wait_report_briefly(expected),
+                   what="the report on the clipboard (now %r)" % self.session.clipboard())
+        return expected
+
+    def test_copy_then_close_serves_the_report_until_another_program_takes_it(self):
+        prog, wid = self.start_counter(extra_lines=["; dropped by the save"], Default="Clip",
+                                       CopyToBBS="0")
+        before = prog.read_ini()
+        expected = self.copy_report(prog, wid, REPORT_PLAIN)
+        # An ordinary close: the window goes and the settings are saved, but without a
+        # clipboard manager the process stays to serve the report.
+        self.close_window(prog, wid)
+        h.wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
+        h.wait_for(lambda: prog.read_ini() != before, what="the settings file to be saved")
+        self.assertEqual(h.parse_ini(prog.read_ini())["Prof"]["Start"], START_TEXT)
+        seen = h.sample_for(1.0, prog.running)
+        self.assertTrue(all(seen), "ended while serving the report in %d of %d samples"
+                        % (seen.count(False), len(seen)))
+        self.assertEqual(prog.windows(), [])
+        self.assertEqual(self.session.clipboard(), expected)
+        self.session.take_clipboard("mine now")
+        h.wait_for(lambda: self.session.clipboard() == "mine now", what="xclip to own it")
+        self.assertEqual(prog.wait_exit(), 0)
+
+    def test_clipboard_manager_takes_the_report_and_the_program_ends(self):
+        manager = self.session.start_clipboard_manager()
+        prog, wid = self.start_counter(Default="Clip", CopyToBBS="1")
+        expected = self.copy_report(prog, wid, REPORT_BBS)
+        self.close_window(prog, wid)
+        # Nobody takes the clipboard: the manager's take-over alone lets the process end.
+        self.assertEqual(prog.wait_exit(), 0)
+        self.assertEqual(h.read_line(manager.stdout, h.TIMEOUT), "saved")
+        self.assertNotIn("clipboard manager", prog.output())
+        self.assertEqual(self.session.clipboard(), expected)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

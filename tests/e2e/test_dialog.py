@@ -114,6 +114,7 @@ class SettingsDialog(h.E2ETestCase):
         self.session.key("Escape")
         box = self.wait_box(prog, title=h.MAIN_TITLE)
         self.assertEqual(self.box_text(box), h.TEXT_NOT_INTEGER.format(text="abc"))
+        self.assertEqual(self.box_icon(box), "error")
         self.dismiss_box(prog, box)
         self.assertIn(dlg, prog.windows())
         self.session.activate(dlg)

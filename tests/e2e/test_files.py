@@ -26,6 +26,7 @@ class SettingsFile(h.E2ETestCase):
         # The notice names the file's full path.
         self.assertEqual(self.box_text(box),
                          h.TEXT_FILE_CREATED.format(path=os.path.realpath(prog.ini)))
+        self.assertEqual(self.box_icon(box), "information")
         # The file is complete while the notice is still open.
         self.assertEqual(prog.read_ini(), h.DEFAULT_INI)
         self.assertEqual(len(prog.read_ini()), 420)
@@ -73,9 +74,11 @@ class SettingsFile(h.E2ETestCase):
         # caption list is refused next and the title stays the application's.
         box = self.wait_box(prog)
         self.assertEqual(self.box_text(box), h.TEXT_READ_FAILED)
+        self.assertEqual(self.box_icon(box), "error")
         self.dismiss_box(prog, box)
         box = self.wait_box(prog)
         self.assertEqual(self.box_text(box), h.TEXT_CAPTION_COUNT.format(count=0))
+        self.assertEqual(self.box_icon(box), "error")
         self.dismiss_box(prog, box)
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
@@ -96,6 +99,7 @@ class SettingsFile(h.E2ETestCase):
         box = self.wait_box(prog)
         self.assertEqual(self.box_text(box),
                          "%s: %s." % (os.path.realpath(prog.ini), os.strerror(errno.EISDIR)))
+        self.assertEqual(self.box_icon(box), "error")
         self.dismiss_box(prog, box)
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")

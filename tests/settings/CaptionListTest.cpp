@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/Texts.h"
+#include "settings/Cp932.h"
 
 namespace zumbrelo {
 namespace {
@@ -76,15 +76,16 @@ TEST(DefaultLabelCaptions, IsTheEightyByteDefault) {
   const std::string& value = DefaultLabelCaptions();
   EXPECT_EQ(value.size(), 80u);
   EXPECT_EQ(DecodeCaptions(value),
-            (Entries{Sjis(Txt::CaptionTitle), Sjis(Txt::CaptionTime), Sjis(Txt::CaptionCigs),
-                     Sjis(Txt::CaptionYens), Sjis(Txt::CaptionLife)}));
+            (Entries{Utf8ToCp932("禁煙カウンター"), Utf8ToCp932("禁煙継続時間"),
+                     Utf8ToCp932("吸わなかった煙草"), Utf8ToCp932("浮いたタバコ代"),
+                     Utf8ToCp932("延びた寿命")}));
   // "禁煙カウンター" in CP932.
   EXPECT_EQ(value.substr(0, 16), "\"\x8b\xd6\x89\x8c\x83\x4a\x83\x45\x83\x93\x83\x5e\x81\x5b\"");
 }
 
 TEST(CaptionCountMessage, NamesTheCount) {
   EXPECT_EQ(CaptionCountMessage(6),
-            Sjis(Txt::CaptionCountBefore) + "6" + Sjis(Txt::CaptionCountAfter));
+            Utf8ToCp932("読み込まれた「ラベルのキャプション」の個数(6)が正しくありませんでした。"));
 }
 
 }  // namespace

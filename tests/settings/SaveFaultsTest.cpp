@@ -16,14 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "settings/Cp932.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
-#include "settings/Texts.h"
 
 namespace zumbrelo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The save-failure message as the user reads it.
+const std::string kSaveFailed = Utf8ToCp932("設定を保存できませんでした。");
 
 class Recorded : public IMessages {
  public:
@@ -132,7 +135,7 @@ class RobustSave : public ::testing::Test {
     auto before = OpenDescriptors();
     file.SetSaveSteps(std::move(faults));
     EXPECT_FALSE(file.Save(settings_, bounds_));
-    EXPECT_EQ(messages_.shown, std::vector<std::string>{"e" + Sjis(Txt::SaveFailed)});
+    EXPECT_EQ(messages_.shown, std::vector<std::string>{"e" + kSaveFailed});
     EXPECT_EQ(ReadAll(path_), kOriginal);
     EXPECT_EQ(Entries(), entries);
     EXPECT_EQ(OpenDescriptors(), before);
@@ -230,7 +233,7 @@ TEST_F(RobustSave, FailuresAfterTheFileVanishedLeaveNoFileBehind) {
     messages_.shown.clear();
     file->SetSaveSteps(FailingAt(step));
     EXPECT_FALSE(file->Save(settings_, bounds_));
-    EXPECT_EQ(messages_.shown, std::vector<std::string>{"e" + Sjis(Txt::SaveFailed)});
+    EXPECT_EQ(messages_.shown, std::vector<std::string>{"e" + kSaveFailed});
     EXPECT_TRUE(Entries().empty());
   }
 }

@@ -22,12 +22,19 @@
 #include "settings/CaptionList.h"
 #include "settings/Cp932.h"
 #include "settings/IniDocument.h"
-#include "settings/Texts.h"
 
 namespace zumbrelo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The messages as the user reads them, written out here rather than taken from the program's
+// own text table.
+const std::string kReadFailed = Utf8ToCp932("設定ファイルの読み込みに失敗しました。");
+const std::string kSaveFailed = Utf8ToCp932("設定を保存できませんでした。");
+std::string CreatedMessage(const std::string& cp932Path) {
+  return Utf8ToCp932("設定ファイル ") + cp932Path + Utf8ToCp932(" を作成しました。");
+}
 
 // The default file as it reads in UTF-8 with LF line ends.
 const char* const kDefaultFileUtf8 =
@@ -175,19 +182,17 @@ TEST(DefaultSettingsText, IsTheFixedFileByteForByte) {
 }
 
 TEST(FileCreatedMessage, NamesThePathInCp932) {
-  EXPECT_EQ(FileCreatedMessage("/home/u/Zumbrelo.ini"),
-            Sjis(Txt::FileCreatedBefore) + "/home/u/Zumbrelo.ini" + Sjis(Txt::FileCreatedAfter));
+  EXPECT_EQ(FileCreatedMessage("/home/u/Zumbrelo.ini"), CreatedMessage("/home/u/Zumbrelo.ini"));
   // A UTF-8 folder name shows as the same characters in the CP932 message.
-  EXPECT_EQ(
-      FileCreatedMessage("/home/\xE7\xA6\x81\xE7\x85\x99/Z.ini"),
-      Sjis(Txt::FileCreatedBefore) + "/home/\x8b\xd6\x89\x8c/Z.ini" + Sjis(Txt::FileCreatedAfter));
+  EXPECT_EQ(FileCreatedMessage("/home/\xE7\xA6\x81\xE7\x85\x99/Z.ini"),
+            CreatedMessage("/home/\x8b\xd6\x89\x8c/Z.ini"));
 }
 
 TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultFileAndReadsIt) {
   SettingsFile file(path_, messages_, '.');
   ASSERT_TRUE(file.Load(settings_, bounds_));
-  EXPECT_EQ(ReadFile(), DefaultSettingsText());
-  EXPECT_EQ(messages_.shown, (std::vector<Message>{{FileCreatedMessage(path_), 'i'}}));
+  EXPECT_EQ(ReadFile(), Utf8ToCp932(Crlf(kDefaultFileUtf8)));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{CreatedMessage(path_), 'i'}}));
   EXPECT_EQ(bounds_, (WindowBounds{200, 100, 346, 110}));
 
   TSettings expected;
@@ -208,7 +213,7 @@ TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultFileAndReadsIt) {
 
   // Saving the same values over the default file keeps it byte for byte.
   ASSERT_TRUE(file.Save(settings_, bounds_));
-  EXPECT_EQ(ReadFile(), DefaultSettingsText());
+  EXPECT_EQ(ReadFile(), Utf8ToCp932(Crlf(kDefaultFileUtf8)));
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
 }
 
@@ -382,7 +387,7 @@ TEST_F(SettingsFileTest, FailedReadKeepsTheFileUntilConfirmed) {
   settings_.CigsPerDay = 99;
   settings_.DefaultButton = "before";
   ASSERT_FALSE(LoadFrom(original));
-  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::ReadFailed), 'e'}}));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{kReadFailed, 'e'}}));
   EXPECT_EQ(bounds_, (WindowBounds{1, 2, 300, 120}));
   EXPECT_EQ(settings_.StartTime, 0.0);
   EXPECT_EQ(settings_.CigsPerDay, 99);
@@ -442,7 +447,7 @@ TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFileCannotBeLoadedAndIsNeverReplac
   EXPECT_TRUE(messages_.shown.empty());
   file.Confirmed();
   EXPECT_FALSE(file.Save(settings_, bounds_));
-  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{kSaveFailed, 'e'}}));
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_TRUE(fs::is_empty(path_));
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
@@ -461,7 +466,7 @@ TEST_F(SettingsFileTest, ADirectoryAppearingDuringTheSaveIsNotReplaced) {
   ASSERT_TRUE(LoadFrom("[Prof]\r\nCigsPerDay=3\r\n"));
   file_->SetSaveSteps(std::make_unique<DirectoryAtRename>());
   EXPECT_FALSE(file_->Save(settings_, bounds_));
-  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{kSaveFailed, 'e'}}));
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
 }
@@ -491,7 +496,7 @@ TEST_F(SettingsFileTest, FifoReadsAsEmptyAndIsNotReplaced) {
   ASSERT_TRUE(file.Load(settings_, bounds_));
   EXPECT_EQ(bounds_, (WindowBounds{200, 100, 272, 110}));
   EXPECT_FALSE(file.Save(settings_, bounds_));
-  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{kSaveFailed, 'e'}}));
   EXPECT_TRUE(fs::is_fifo(path_));
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
 }
@@ -566,7 +571,7 @@ TEST_F(SettingsFileTest, EveryFailingSaveStepLeavesTheOldFile) {
     file_->SetSaveSteps(std::make_unique<FailingSteps>(c.step, c.error));
     settings_.CigsPerDay = 40;
     EXPECT_FALSE(file_->Save(settings_, bounds_));
-    EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+    EXPECT_EQ(messages_.shown, (std::vector<Message>{{kSaveFailed, 'e'}}));
     EXPECT_EQ(ReadFile(), original);
     EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
   }
@@ -595,7 +600,7 @@ TEST_F(SettingsFileTest, ReadOnlyTargetIsRefusedAndUnchanged) {
   ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
   settings_.CigsPerDay = 4;
   EXPECT_FALSE(file_->Save(settings_, bounds_));
-  EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::SaveFailed), 'e'}}));
+  EXPECT_EQ(messages_.shown, (std::vector<Message>{{kSaveFailed, 'e'}}));
   EXPECT_EQ(ReadFile(), original);
   EXPECT_EQ(fs::status(path_).permissions(), static_cast<fs::perms>(0444));
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
@@ -638,7 +643,7 @@ TEST_F(SettingsFileTest, DanglingLinkGetsItsTargetCreated) {
   fs::create_symlink(dir_ / "elsewhere.ini", path_);
   SettingsFile file(path_, messages_, '.');
   ASSERT_TRUE(file.Load(settings_, bounds_));  // creates the default file through the link
-  EXPECT_EQ(ReadFileAt((dir_ / "elsewhere.ini").string()), DefaultSettingsText());
+  EXPECT_EQ(ReadFileAt((dir_ / "elsewhere.ini").string()), Utf8ToCp932(Crlf(kDefaultFileUtf8)));
   fs::remove(dir_ / "elsewhere.ini");
   ASSERT_TRUE(file.Save(settings_, bounds_));
   EXPECT_TRUE(fs::is_symlink(path_));
@@ -734,7 +739,7 @@ TEST_F(SettingsFileTest, AnyBytesLoadAndTheSaveKeepsForeignLines) {
     settings_ = {};
     bool loaded = LoadFromExisting();
     if (!loaded) {
-      EXPECT_EQ(messages_.shown, (std::vector<Message>{{Sjis(Txt::ReadFailed), 'e'}}));
+      EXPECT_EQ(messages_.shown, (std::vector<Message>{{kReadFailed, 'e'}}));
       file_->Confirmed();
     } else {
       EXPECT_TRUE(messages_.shown.empty());

@@ -78,7 +78,7 @@ TEST_F(CoverTest, AltTActsOnlyWithExactlyAlt) {
     ExpectClosed(Covered(), false);
     EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdCaptTitle"));
     EXPECT_EQ(Named<QLineEdit>(d, "EdY")->text(),
-              QString::number(SplitDateTime(Settings.StartTime).Year));
+              QStringLiteral("2001"));  // the default file's Start, 36892
   }
 }
 

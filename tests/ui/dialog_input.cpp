@@ -167,9 +167,9 @@ TEST_F(InputTest, OkWithoutEditsStoresTheSettingsInTheirDialogForm) {
   expected.BackAfter = 1;
   expected.DefaultButton = "Clip";
   expected.ClipCapt = 1;
-  expected.LabelCaptions = EncodeCaptions(
-      {ToSjis(main_->Caption()), ToSjis(main_->LabelCaption(1)), ToSjis(main_->LabelCaption(2)),
-       ToSjis(main_->LabelCaption(3)), ToSjis(main_->LabelCaption(4))});
+  // The five captions that the main window shows, as the list of the settings file.
+  expected.LabelCaptions = ToSjis(QStringLiteral(
+      R"("禁煙カウンター","禁煙継続時間","吸わなかった煙草","浮いたタバコ代","延びた寿命")"));
   Named<QPushButton>(d, "ButtonDlgOK")->click();
   EXPECT_EQ(d->result(), QDialog::Accepted);
   EXPECT_FALSE(d->isVisible());

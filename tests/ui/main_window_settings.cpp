@@ -13,7 +13,6 @@
 
 #include "main_window_fixture.h"
 #include "settings/CaptionList.h"
-#include "settings/Texts.h"
 
 namespace zumbrelo::mainwindowtest {
 namespace {
@@ -35,7 +34,8 @@ TEST_F(MainWindowSettings, FirstStartCreatesTheFileAppliesItAndSaysSo) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].kind, 'i');
   EXPECT_EQ(messages_[0].caption, QStringLiteral("Zumbrelo"));
-  EXPECT_EQ(messages_[0].text, FromSjis(FileCreatedMessage(IniPath())));
+  EXPECT_EQ(messages_[0].text, QStringLiteral("設定ファイル ") + QString::fromStdString(IniPath()) +
+                                   QStringLiteral(" を作成しました。"));
   EXPECT_EQ(ReadIni(), DefaultSettingsText());
   Show();
   EXPECT_EQ(form.frameGeometry(), QRect(200, 100, 346, 110));
@@ -122,7 +122,9 @@ TEST_F(MainWindowSettings, AtStartUpWrongCaptionsKeepTheDesignButFocusFollowsThe
                             .Set("StayOnTop", "1")
                             .Set("TaskBarVisualize", "0"));
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, FromSjis(CaptionCountMessage(4)));
+  EXPECT_EQ(
+      messages_[0].text,
+      QStringLiteral("読み込まれた「ラベルのキャプション」の個数(4)が正しくありませんでした。"));
   Show();
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Zumbrelo"));
   EXPECT_EQ(form.Caption(), kDesignedCaptions[0]);
@@ -289,7 +291,7 @@ TEST_F(MainWindowSettings, ADirectoryInPlaceOfTheFileFailsTheSaveAndTheWindowSti
   EXPECT_TRUE(form.close());
   EXPECT_EQ(closed.count(), 1);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, FromSjis(Sjis(Txt::SaveFailed)));
+  EXPECT_EQ(messages_[0].text, QStringLiteral("設定を保存できませんでした。"));
   EXPECT_EQ(messages_[0].kind, 'e');
   EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
 }
