@@ -35,6 +35,9 @@ FAKETIME_LIBS = (
     "/usr/lib/faketime/libfaketime.so.1",
 )
 
+# The corner of a message box that holds its icon (the text starts to the right of it).
+ICON_AREA = 48
+
 # Every wait polls against a deadline; this is the default patience for anything the program
 # should do in well under a second on an idle machine (two loaded cores make it slower).
 TIMEOUT = 20.0
@@ -601,13 +604,13 @@ class E2ETestCase(unittest.TestCase):
                         what="the text of message box %#x" % box)
 
     def box_icon(self, box, timeout=TIMEOUT):
-        """The kind of icon a message box shows, from its pixels: "error" (red), "information"
-        (blue) or None (no coloured pixels), once the box has drawn any."""
+        """The kind of icon a message box shows in its top-left corner, from its pixels:
+        "error" (red), "information" (blue), None (neither), or the two counts when mixed."""
         def look():
             code, out = self.session.run_bytes(
-                ["import", "-window", hex(box), "-depth", "8", "rgb:-"], timeout=20)
-            info = self.session.wininfo(box)
-            if code != 0 or info is None or len(out) != info["w"] * info["h"] * 3:
+                ["import", "-window", hex(box), "-crop", "%dx%d+0+0" % (ICON_AREA, ICON_AREA),
+                 "+repage", "-depth", "8", "rgb:-"], timeout=20)
+            if code != 0 or len(out) != ICON_AREA * ICON_AREA * 3:
                 return None
             red = blue = 0
             for i in range(0, len(out), 3):
@@ -616,14 +619,14 @@ class E2ETestCase(unittest.TestCase):
                     red += 1
                 elif b > r + 80 and b > g + 20:
                     blue += 1
-            # The box draws its icon with its text; an empty window is not yet drawn.
-            return (red, blue) if any(c < 128 for c in out[::3]) else None
+            # A box not drawn yet is one flat colour.
+            return (red, blue) if out != out[:3] * (ICON_AREA * ICON_AREA) else None
         red, blue = wait_for(look, timeout, what="message box %#x to be drawn" % box)
-        if red > 50 and blue < red // 10:
+        if red >= 20 and blue == 0:
             return "error"
-        if blue > 50 and red < blue // 10:
+        if blue >= 20 and red == 0:
             return "information"
-        return None if red + blue < 10 else (red, blue)
+        return None if red + blue == 0 else (red, blue)
 
     def wait_main(self, prog, timeout=TIMEOUT):
         def found():
