@@ -15,7 +15,8 @@ namespace {
 
 // A widget test that stalls (a modal loop that nobody closes, a cover slide that never ends)
 // would sit until CTest kills the binary without a word. This watch ends the process with the
-// test's name once a test has run longer than ZUMBRELO_STALL_SECONDS (0 or unset: no watch).
+// test's name once a test has run longer than ZUMBRELO_STALL_SECONDS (default 45, within CTest's
+// time-out of 60; 0: no watch).
 class StallWatch : public ::testing::EmptyTestEventListener {
  public:
   explicit StallWatch(int seconds) : limit_(seconds), thread_([this] { Run(); }) {}
@@ -75,7 +76,9 @@ class StallWatch : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const int stallSeconds = qEnvironmentVariableIntValue("ZUMBRELO_STALL_SECONDS");
+  const int stallSeconds = qEnvironmentVariableIsSet("ZUMBRELO_STALL_SECONDS")
+                               ? qEnvironmentVariableIntValue("ZUMBRELO_STALL_SECONDS")
+                               : 45;
   if (stallSeconds > 0)
     ::testing::UnitTest::GetInstance()->listeners().Append(new StallWatch(stallSeconds));
   QApplication app(argc, argv);
