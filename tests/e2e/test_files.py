@@ -35,8 +35,11 @@ class SettingsFile(h.E2ETestCase):
         main = self.wait_main(prog)
         self.wait_title(main, h.MAIN_TITLE)
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
-        # The file's place and size, outer bounds.
-        self.assertEqual(self.session.outer_bounds(main), (200, 100, 346, 110))
+        # The file's place and size, outer bounds. On a loaded machine the frame extents may
+        # come only after the map, and the window takes its place then.
+        h.wait_for(lambda: self.session.outer_bounds(main) == (200, 100, 346, 110),
+                   what="the outer bounds (200, 100, 346, 110) (now %s)"
+                   % (self.session.outer_bounds(main),))
         self.session.screenshot(main, "main-window.png")
         self.assertEqual(find_other_boxes(prog), [])
         self.assertTrue(prog.running())
