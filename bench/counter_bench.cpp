@@ -1,8 +1,13 @@
-// The counter's tick against a bare clock read: a tick that the seconds gate ends (nine in ten
-// ticks), a refreshing tick with every text, the title and the bars, and the clock alone.
+// The counter's tick against a bare clock read: a tick that the seconds gate ends (a wake before
+// the second has turned), a refreshing tick with every text, the title and the bars, and the
+// clock alone, with and without following the time zone.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <ctime>
+
 #include "counter/Clock.h"
+#include "counter/DateTime.h"
 #include "counter/TaskBar.h"
 #include "counter/Tick.h"
 
@@ -18,10 +23,33 @@ TSettings Profile() {
   return s;
 }
 
+// The clock as the program reads it, following the time zone.
 void BM_ClockRead(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(CurrentLocalDateTime());
 }
 BENCHMARK(BM_ClockRead);
+
+// The clock alone: the same reading without any look at the time zone.
+void BM_ClockReadBare(benchmark::State& state) {
+  for (auto _ : state) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::time_t seconds = now.tv_sec;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const std::int64_t localSeconds = seconds + local.tm_gmtoff;
+    benchmark::DoNotOptimize(LocalDateTime(localSeconds / 86400 + kUnixEpochDay,
+                                           localSeconds % 86400 * 1000 + now.tv_nsec / 1'000'000));
+  }
+}
+BENCHMARK(BM_ClockReadBare);
+
+// What following the zone on every reading would cost: tzset() stats /etc/localtime when TZ is
+// unset.
+void BM_TzSet(benchmark::State& state) {
+  for (auto _ : state) tzset();
+}
+BENCHMARK(BM_TzSet);
 
 void BM_TickGated(benchmark::State& state) {
   const TSettings settings = Profile();

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <cstdint>
+
 #include "settings/Settings.h"
 
 namespace zumbrelo {
 
-// The current local date-time at millisecond resolution.
+// The date-time of a day number (days since 1899-12-30) and a time of day in milliseconds: the
+// time of day is a date-time of its own (milliseconds over 86,400,000), and the sum of the two is
+// formed in extended precision and stored as a double.
+TDateTime LocalDateTime(std::int64_t days, std::int64_t msOfDay);
+
+// The current local date-time at millisecond resolution. A change of the time zone (TZ, or
+// /etc/localtime while TZ is unset) is followed: a changed TZ at the next reading, the zone file
+// at the first reading of each clock second.
 TDateTime CurrentLocalDateTime();
 
 }  // namespace zumbrelo

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the program against its floor, a bare Qt Widgets window with a 100 ms timer, both
-# Release builds of this tree, under one Xvfb with openbox: CPU time over 60 s of idle counting,
-# resident memory after settling, and the time from process start until the window is mapped
-# (median of several starts). Then runs the counter benchmark and prints its tick ratios.
+# Release builds of this tree, under one Xvfb with openbox: CPU time and wake-ups (voluntary
+# context switches of all threads) over 60 s of idle counting, resident memory after settling,
+# and the time from process start until the window is mapped (median of several starts). Beside
+# them a copy of the program with bench/refresh_probe preloaded gives the lag of each refresh
+# behind the clock's second. Then runs the counter benchmark and prints its tick ratios.
 # Usage: scripts/bench.sh            (ZUMBRELO_BENCH_SECONDS, ZUMBRELO_BENCH_STARTS to change)
 #        scripts/bench.sh --callgrind  instruction profiles of start-up and of 20 s idle instead
 set -euo pipefail
@@ -15,7 +17,8 @@ build=build-bench
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZUMBRELO_UI=ON -DZUMBRELO_BENCH=ON \
   -DZUMBRELO_SANITIZE=OFF -DZUMBRELO_FUZZ=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target Zumbrelo minimal_window counter_bench >/dev/null
+cmake --build "$build" -j"$jobs" --target Zumbrelo minimal_window refresh_probe \
+  counter_bench >/dev/null
 
 tmp=$(mktemp -d)
 pids=()
@@ -60,6 +63,11 @@ printf '[MainWindow]\r\nX=40\r\nY=40\r\nW=346\r\nH=110\r\n\r\n[Prof]\r\nStart=%s
   "$start" >"$tmp/app/Zumbrelo.ini"
 cp "$tmp/app/Zumbrelo.ini" "$tmp/ini.orig"
 minimal=$build/bench/minimal_window
+# The probed copy runs from a folder of its own, so the two copies do not share a settings file.
+mkdir -p "$tmp/probed"
+cp "$build/Zumbrelo" "$tmp/probed/Zumbrelo"
+cp "$tmp/ini.orig" "$tmp/probed/Zumbrelo.ini"
+probe=$PWD/$build/bench/librefresh_probe.so
 
 # Starts the command after $1 (a name) in the background; sets started_pid and started_ms
 # (from the start until its window is viewable).
@@ -93,6 +101,8 @@ stop() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+# Voluntary context switches of all threads: each is one wake-up from a wait.
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
 # Instruction counts (repeatable, unlike times): start-up until mapped plus 3 s, then 20 s of
@@ -144,29 +154,46 @@ for _ in $(seq "$starts"); do
 done
 
 # Side by side: all three counting idle for $seconds after settling.
-declare -A pid c0 c1 rss cpu startms
+declare -A pid c0 c1 w0 w1 rss cpu wps startms
 for n in "${names[@]}"; do
   # shellcheck disable=SC2086
   start_mapped "$n" ${cmd[$n]}
   pid[$n]=$started_pid
 done
+# The probed copy (not counted above: the probe writes a line at each refresh).
+ZUMBRELO_PROBE_LOG=$tmp/probe.log LD_PRELOAD=$probe "$tmp/probed/Zumbrelo" >"$tmp/probed.log" 2>&1 &
+probed=$!
+pids+=("$probed")
 sleep 5
-for n in "${names[@]}"; do c0[$n]=$(cpu_ticks "${pid[$n]}"); done
+for n in "${names[@]}"; do c0[$n]=$(cpu_ticks "${pid[$n]}"); w0[$n]=$(wakeups "${pid[$n]}"); done
+lag_from=$(date +%s)
 sleep "$seconds"
 hz=$(getconf CLK_TCK)
 for n in "${names[@]}"; do
   c1[$n]=$(cpu_ticks "${pid[$n]}")
+  w1[$n]=$(wakeups "${pid[$n]}")
+  wps[$n]=$(awk -v a="${w0[$n]}" -v b="${w1[$n]}" -v s="$seconds" 'BEGIN { printf "%.2f", (b - a) / s }')
   rss[$n]=$(rss_kb "${pid[$n]}")
   cpu[$n]=$(awk -v a="${c0[$n]}" -v b="${c1[$n]}" -v hz="$hz" 'BEGIN { printf "%.2f", (b - a) / hz }')
   startms[$n]=$(median <"$tmp/start.$n")
 done
 title=$(xdotool getwindowname "$(xdotool search --onlyvisible --pid "${pid[program]}" | head -n 1)")
 for n in "${names[@]}"; do stop "${pid[$n]}"; done
+stop "$probed"
+# Lag of each refresh behind the second it shows (the start lies on a whole second): the last
+# 60 refreshes of the measured span, in milliseconds.
+awk -v from="$lag_from" '$1 >= from { split($1, t, "."); print substr(t[2], 1, 6) / 1000 }' \
+  "$tmp/probe.log" 2>/dev/null | tail -n 60 >"$tmp/lags"
+lag_n=$(wc -l <"$tmp/lags")
+lag_median=$(median <"$tmp/lags")
+lag_max=$(sort -n "$tmp/lags" | tail -n 1)
 
 echo
 echo "Whole program against the bare Qt window (program's title: $title)"
 row() { printf '  %-26s %10s %10s %8s %7s %12s %8s\n' "$@"; }
 row "" program minimal ratio aim "minimal+text" ratio
+row "wake-ups a second" "${wps[program]}" "${wps[minimal]}" \
+  "$(ratio "${wps[program]}" "${wps[minimal]}")" "<=1.5/s" "${wps[text]}" "$(ratio "${wps[program]}" "${wps[text]}")"
 row "CPU over ${seconds} s (s)" "${cpu[program]}" "${cpu[minimal]}" \
   "$(ratio "${cpu[program]}" "${cpu[minimal]}")" "<=1.2" "${cpu[text]}" "$(ratio "${cpu[program]}" "${cpu[text]}")"
 row "RSS after settling (KiB)" "${rss[program]}" "${rss[minimal]}" \
@@ -174,6 +201,7 @@ row "RSS after settling (KiB)" "${rss[program]}" "${rss[minimal]}" \
 row "start until mapped (ms)" "${startms[program]}" "${startms[minimal]}" \
   "$(ratio "${startms[program]}" "${startms[minimal]}")" "<=1.2" "${startms[text]}" "$(ratio "${startms[program]}" "${startms[text]}")"
 for n in "${names[@]}"; do echo "  start-up samples, $n (ms): $(tr '\n' ' ' <"$tmp/start.$n")"; done
+echo "  refresh lag behind the clock's second over $lag_n refreshes: median ${lag_median:-n/a} ms, max ${lag_max:-n/a} ms (aim: median < 5 ms)"
 
 # The counter benchmark: tick costs against a bare clock read.
 "$build/bench/counter_bench" --benchmark_format=json --benchmark_min_time=0.5 \
@@ -183,8 +211,11 @@ ns() {
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b["name"] == sys.argv[2]: print(round(b["cpu_time"], 1))' "$tmp/counter.json" "$1"
 }
-clock=$(ns BM_ClockRead); gated=$(ns BM_TickGated); refresh=$(ns BM_TickRefresh)
+clock=$(ns BM_ClockRead); bare=$(ns BM_ClockReadBare); tz=$(ns BM_TzSet)
+gated=$(ns BM_TickGated); refresh=$(ns BM_TickRefresh)
 echo
-echo "Counter tick (CPU ns per call): clock read $clock, non-refreshing tick $gated, refreshing tick $refresh"
-echo "  non-refreshing tick / clock read: $(ratio "$gated" "$clock")  (aim <= 3)"
-echo "  refreshing tick / clock read:     $(ratio "$refresh" "$clock")  (refresh aim < 20000 ns)"
+echo "Counter tick (CPU ns per call): bare clock read $bare, clock read following the zone $clock" \
+  "(tzset() alone $tz), non-refreshing tick $gated, refreshing tick $refresh"
+echo "  clock read following the zone / bare clock read: $(ratio "$clock" "$bare")"
+echo "  non-refreshing tick / bare clock read: $(ratio "$gated" "$bare")  (aim <= 3)"
+echo "  refreshing tick / bare clock read:     $(ratio "$refresh" "$bare")  (refresh aim < 20000 ns)"

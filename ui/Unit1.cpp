@@ -28,6 +28,7 @@
 #include "counter/Clock.h"
 #include "counter/MainWindowRules.h"
 #include "counter/Report.h"
+#include "counter/Schedule.h"
 #include "counter/WindowFrame.h"
 #include "settings/CaptionList.h"
 #include "settings/Texts.h"
@@ -201,10 +202,12 @@ TForm1::TForm1(std::string settingsPath, Clock clock, QWidget* parent)
   frameTimer_->setInterval(25);
   connect(frameTimer_, &QTimer::timeout, this, [this] { CheckFrame(); });
 
+  // One wake a second: each tick arms the next one for just past the coming second.
   Timer1 = new QTimer(this);
-  Timer1->setInterval(100);
+  Timer1->setSingleShot(true);
+  Timer1->setTimerType(Qt::PreciseTimer);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  Timer1->start();
+  Timer1->start(0);
 
   FormCreate();
 }
@@ -529,9 +532,12 @@ void TForm1::DialogConfirmed() {
 // --- Handlers ---
 
 void TForm1::Timer1Timer() {
-  Guarded([this] {
-    const std::optional<CounterTexts> texts =
-        CounterTick(Settings, clock_(), Tick, decimalSeparator_);
+  const TDateTime now = clock_();
+  // Armed before the refresh, from the same reading: the refresh's own time does not delay the
+  // next wake, and an error in it does not stop the counter.
+  Timer1->start(MsToNextSecond(now, Settings.StartTime));
+  Guarded([this, now] {
+    const std::optional<CounterTexts> texts = CounterTick(Settings, now, Tick, decimalSeparator_);
     if (!texts) return;
     SetText(EdtPastY, texts->PastY);
     SetText(EdtPastM, texts->PastM);

@@ -97,7 +97,7 @@ class TForm1 : public QWidget, public DialogOwner {
             *EdtLifeL = nullptr;
   QPushButton *BtnGoConf = nullptr, *BtnClip = nullptr;
   QProgressBar *Progress1D = nullptr, *Progress3Ds = nullptr;
-  QTimer* Timer1 = nullptr;
+  QTimer* Timer1 = nullptr;  // single shot, armed by each tick for just past the coming second
 
  signals:
   // The window has closed for good (the close was not abandoned).

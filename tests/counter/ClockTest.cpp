@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -52,6 +54,47 @@ TEST(CurrentLocalDateTime, IsTheLocalClockAsDaysSince1899) {
     // Whole seconds from time() against milliseconds: one second of slack either way.
     EXPECT_GE(local, before + offset - 1.0 / 86400) << z.tz;
     EXPECT_LE(local, after + offset + 1.0 / 86400) << z.tz;
+  }
+}
+
+// The sum of day and time of day is rounded to the extended mantissa and then to the double:
+// for about one in four thousand milliseconds of a day that is one unit in the last place away
+// from a plain double sum.
+TEST(LocalDateTime, SumsInExtendedPrecisionAndStoresOnce) {
+  const struct {
+    std::int64_t days, msOfDay;
+    std::uint64_t bits;
+  } cases[] = {
+      {46372, 1509, 0x40E6A4800024A09A},      // 2026-12-16 00:00:01.509 (double sum: ...099)
+      {46372, 10832, 0x40E6A4800106EBB4},     // 00:00:10.832 (double sum: ...EBB5)
+      {46372, 13850, 0x40E6A48001502CE8},     // 00:00:13.850 (double sum: ...CE7)
+      {45000, 1509, 0x40E5F9000024A09A},      // 2023-03-15 00:00:01.509
+      {46372, 0, 0x40E6A48000000000},         // midnight
+      {46372, 43200000, 0x40E6A49000000000},  // noon
+      {46372, 86399999, 0x40E6A49FFFFFF9C9},  // 23:59:59.999
+      {25569, 1509, 0x40D8F84000494133},      // 1970-01-01 00:00:01.509, the same either way
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(LocalDateTime(c.days, c.msOfDay)), c.bits)
+        << c.days << " " << c.msOfDay;
+  }
+}
+
+TEST(CurrentLocalDateTime, FollowsAChangeOfTimeZoneAtTheNextReading) {
+  TimeZone utc("UTC0");
+  const double before = UtcDays();
+  (void)CurrentLocalDateTime();  // the zone is in use before it changes
+  // Changed as a running program sees it: the environment only, no tzset() of its own.
+  const struct {
+    const char* tz;
+    double offsetHours;
+  } zones[] = {{"JST-9", 9}, {"<-0330>3:30", -3.5}, {"UTC0", 0}, {"JST-9", 9}};
+  for (const auto& z : zones) {
+    setenv("TZ", z.tz, 1);
+    const double local = CurrentLocalDateTime();
+    const double after = UtcDays();
+    EXPECT_GE(local, before + z.offsetHours / 24.0 - 1.0 / 86400) << z.tz;
+    EXPECT_LE(local, after + z.offsetHours / 24.0 + 1.0 / 86400) << z.tz;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "counter/Schedule.h"
 #include "main_window_fixture.h"
 
 namespace zumbrelo::mainwindowtest {
@@ -104,6 +105,114 @@ TEST_F(MainWindowCounter, TitleShowsTheElapsedTimeAtWholeMinutesOnlyWhenAsked) {
     // The window's own caption stays the first label caption.
     EXPECT_EQ(form.Caption(), QStringLiteral("禁煙カウンター"));
   }
+}
+
+// --- One wake a second ---
+
+// The clock `ms` milliseconds on from a reading.
+TDateTime Later(TDateTime now, double ms) {
+  return now + ms / 86'400'000.0;
+}
+
+TEST_F(MainWindowCounter, EachTickArmsOneWakeJustPastTheNextSecond) {
+  TForm1& form = Create(Counter("20", "280"));
+  EXPECT_TRUE(form.Timer1->isSingleShot());
+  EXPECT_EQ(form.Timer1->timerType(), Qt::PreciseTimer);
+  TickAt(Later(Elapsed(14, 13, 20, 45), 300));
+  EXPECT_EQ(form.EdtPastS->text(), QStringLiteral("45"));
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(form.Timer1->interval(), 702);
+  // Each wake, when the clock has gone on by the armed time, shows the next second and arms a
+  // whole second, over a minute, an hour and a day.
+  const struct {
+    const char *h, *n, *s;
+  } seconds[] = {{"13", "20", "46"}, {"13", "20", "47"}};
+  for (const auto& want : seconds) {
+    TickAt(Later(now_, form.Timer1->interval()));
+    EXPECT_EQ(form.EdtPastH->text(), QLatin1String(want.h));
+    EXPECT_EQ(form.EdtPastN->text(), QLatin1String(want.n));
+    EXPECT_EQ(form.EdtPastS->text(), QLatin1String(want.s));
+    EXPECT_EQ(form.Timer1->interval(), 1000);
+  }
+  TickAt(Later(Elapsed(14, 23, 59, 58), 2));
+  for (const char* s : {"59", "0", "1"}) {
+    TickAt(Later(now_, form.Timer1->interval()));
+    EXPECT_EQ(form.EdtPastS->text(), QLatin1String(s));
+    EXPECT_EQ(form.Timer1->interval(), 1000);
+  }
+  EXPECT_EQ(form.EdtPastD->text(), QStringLiteral("15"));
+  EXPECT_EQ(form.EdtPastH->text(), QStringLiteral("0"));
+  EXPECT_EQ(form.EdtFreeYens->text(), QStringLiteral("4200.003"));
+}
+
+TEST_F(MainWindowCounter, AJumpOfTheClockIsFollowedAtTheNextWake) {
+  struct Case {
+    const char* name;
+    double jumpMs;  // how far the clock jumps just after a wake
+    const char* days;
+    QStringList hms;
+    int nextInterval;
+  } const cases[] = {
+      {"back", -(3600.0 + 2 * 60 + 3.5) * 1000, "14", {"12", "18", "42"}, 500},
+      {"forward", (2 * 86400.0 + 5 * 3600 + 7.25) * 1000, "16", {"18", "20", "53"}, 750},
+      {"back a day", -86400.0 * 1000 - 1100, "13", {"13", "20", "44"}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm1& form = Create(Counter("20", "280"));
+    TickAt(Later(Elapsed(14, 13, 20, 45), 2));
+    // However soon after this wake the clock jumps, the next comes within a second and shows
+    // the new time.
+    ASSERT_LE(form.Timer1->interval(), 1000 + kSecondMarginMs);
+    TickAt(Later(now_, form.Timer1->interval() + c.jumpMs));
+    EXPECT_EQ(form.EdtPastD->text(), QLatin1String(c.days));
+    EXPECT_EQ(QStringList({form.EdtPastH->text(), form.EdtPastN->text(), form.EdtPastS->text()}),
+              c.hms);
+    // Armed anew from the jumped clock's own second.
+    EXPECT_EQ(form.Timer1->interval(), c.nextInterval);
+  }
+}
+
+TEST_F(MainWindowCounter, SecondsGateAndStartGuardHoldBetweenWakes) {
+  TForm1& form = Create(Counter("20", "280"));
+  TickAt(Later(Elapsed(14, 13, 20, 45), 2));
+  form.EdtFreeYens->setText(QStringLiteral("typed"));
+  // A wake in the same second (the clock ran slow) refreshes nothing and arms the rest.
+  TickAt(Later(now_, 600));
+  EXPECT_EQ(form.EdtFreeYens->text(), QStringLiteral("typed"));
+  EXPECT_EQ(form.Timer1->interval(), 400);
+  // A jump of whole minutes keeps the seconds: nothing is refreshed, not even the minutes.
+  TickAt(Later(Elapsed(14, 13, 25, 45), 500));
+  EXPECT_EQ(form.EdtPastN->text(), QStringLiteral("20"));
+  EXPECT_EQ(form.EdtFreeYens->text(), QStringLiteral("typed"));
+  TickAt(Later(Elapsed(14, 13, 25, 46), 2));
+  EXPECT_EQ(form.EdtPastN->text(), QStringLiteral("25"));
+  EXPECT_EQ(form.EdtPastS->text(), QStringLiteral("46"));
+
+  // No start: the ticks touch nothing, and the timer stays armed for when one is set.
+  for (const char* start : {"36892", "0"}) {
+    TForm1& unset = Create(IniText().Set("Start", start));
+    for (int ms : {2, 1002, 1500}) {
+      TickAt(Later(Elapsed(3, 1, 2, 3), ms));
+      EXPECT_EQ(unset.EdtPastS->text(), QStringLiteral("0")) << start;
+      EXPECT_TRUE(unset.Timer1->isActive());
+      EXPECT_EQ(unset.Timer1->interval(), ms == 1500 ? 502 : 1000);
+    }
+    EXPECT_EQ(Tick.LastSecond, 60);
+    Settings.StartTime = kStart;
+    TickAt(Later(now_, unset.Timer1->interval()));
+    EXPECT_EQ(unset.EdtPastS->text(), QStringLiteral("5"));
+  }
+}
+
+TEST_F(MainWindowCounter, TheArmedTimerWakesTheTick) {
+  TForm1& form = Create(Counter("20", "280"));
+  TickAt(Later(Elapsed(14, 13, 20, 45), 995));
+  EXPECT_EQ(form.Timer1->interval(), 7);
+  now_ = Later(Elapsed(14, 13, 20, 46), 2);  // where the clock will be when it fires
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.EdtPastS->text() == QLatin1String("46"); }));
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(form.Timer1->interval(), 1000);
 }
 
 // Colour changes along the middle row of the bar's filled part: a band has none inside, a row

@@ -86,7 +86,9 @@ TEST_F(MainWindowLayout, EveryControlStandsAtItsDesignedPlace) {
   }
   EXPECT_EQ(form.Progress1D->maximum(), 288);
   EXPECT_EQ(form.Progress3Ds->maximum(), 864);
-  EXPECT_EQ(form.Timer1->interval(), 100);
+  // One precise wake a second instead of a 100 ms tick; running from creation.
+  EXPECT_TRUE(form.Timer1->isSingleShot());
+  EXPECT_EQ(form.Timer1->timerType(), Qt::PreciseTimer);
   EXPECT_TRUE(form.Timer1->isActive());
 }
 
