@@ -29,6 +29,9 @@ int main(int argc, char* argv[]) {
   // XWayland.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "xcb");
+  // With shared-memory images the X server answers every repaint with a completion event, which
+  // wakes the program twice more each second; this small window's pixels go over the socket.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zumbrelo"));

@@ -10,22 +10,27 @@ namespace zumbrelo {
 
 namespace {
 
-// localtime_r reads the zone rules once per process; tzset() reads them again. With TZ unset it
-// stats /etc/localtime each time, over ten times a clock read, so that check runs once a clock
-// second, while a change of TZ (a cheap string compare) is followed at once.
-void FollowTimeZone(std::time_t second) {
-  thread_local bool checked = false;
-  thread_local std::time_t checkedSecond = 0;
+// The offset of local time from UTC at `second`. localtime_r reads the zone rules once per
+// process; tzset() reads them again, but with TZ unset it stats /etc/localtime each time, over
+// ten times a clock read. So the rules are read again, and the offset worked out, at the first
+// reading of each clock second, and at once when TZ has changed (a cheap string compare).
+std::int64_t UtcOffset(std::time_t second) {
+  thread_local bool known = false;
+  thread_local std::time_t knownSecond = 0;
+  thread_local std::int64_t offset = 0;
   thread_local bool hadTz = false;
   thread_local std::string tz;
   const char* env = std::getenv("TZ");
   const bool tzSame = (env != nullptr) == hadTz && (env == nullptr || tz == env);
-  if (checked && tzSame && second == checkedSecond) return;
+  if (known && tzSame && second == knownSecond) return offset;
   tzset();
-  checked = true;
-  checkedSecond = second;
+  std::tm local{};
+  offset = localtime_r(&second, &local) != nullptr ? local.tm_gmtoff : 0;
+  known = true;
+  knownSecond = second;
   hadTz = env != nullptr;
   if (env != nullptr) tz = env;
+  return offset;
 }
 
 }  // namespace
@@ -33,8 +38,7 @@ void FollowTimeZone(std::time_t second) {
 TDateTime LocalDateTime(std::int64_t days, std::int64_t msOfDay) {
   const double timeOfDay = static_cast<double>(static_cast<long double>(msOfDay) / 86'400'000.0L);
   // One rounding to the 64-bit mantissa, one to the double: not the same as a double sum.
-  return static_cast<double>(static_cast<long double>(days) +
-                             static_cast<long double>(timeOfDay));
+  return static_cast<double>(static_cast<long double>(days) + static_cast<long double>(timeOfDay));
 }
 
 TDateTime CurrentLocalDateTime() {
@@ -42,13 +46,8 @@ TDateTime CurrentLocalDateTime() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const std::time_t seconds = now.tv_sec;
-  FollowTimeZone(seconds);
-  std::tm local{};
-  std::int64_t offset = 0;
-  if (localtime_r(&seconds, &local) != nullptr) offset = local.tm_gmtoff;
-
   constexpr std::int64_t kSecondsPerDay = 86'400;
-  const std::int64_t localSeconds = static_cast<std::int64_t>(seconds) + offset;
+  const std::int64_t localSeconds = static_cast<std::int64_t>(seconds) + UtcOffset(seconds);
   std::int64_t days = localSeconds / kSecondsPerDay;
   std::int64_t secondOfDay = localSeconds % kSecondsPerDay;
   if (secondOfDay < 0) {

@@ -11,9 +11,9 @@ namespace zumbrelo {
 // formed in extended precision and stored as a double.
 TDateTime LocalDateTime(std::int64_t days, std::int64_t msOfDay);
 
-// The current local date-time at millisecond resolution. A change of the time zone (TZ, or
-// /etc/localtime while TZ is unset) is followed: a changed TZ at the next reading, the zone file
-// at the first reading of each clock second.
+// The current local date-time at millisecond resolution. A change of the time zone is followed:
+// a changed TZ at the next reading, a changed /etc/localtime (TZ unset) at the first reading of
+// the next clock second.
 TDateTime CurrentLocalDateTime();
 
 }  // namespace zumbrelo

@@ -56,8 +56,8 @@ TEST(MsToNextSecond, EveryWakeFindsTheNextSecond) {
     std::int64_t startMs;  // relative to kDay
     int step;              // how the elapsed seconds move: +1 past, -1 future
   } starts[] = {
-      {-10 * 86'400'000LL, 1},   {-86'400'000LL + 1, 1},       {-86'400'000LL + 250, 1},
-      {-86'400'000LL + 999, 1},  {40 * 86'400'000LL + 250, -1}, {40 * 86'400'000LL, -1},
+      {-10 * 86'400'000LL, 1},     {-86'400'000LL + 1, 1},        {-86'400'000LL + 250, 1},
+      {-86'400'000LL + 999, 1},    {40 * 86'400'000LL + 250, -1}, {40 * 86'400'000LL, -1},
       {40 * 86'400'000LL + 1, -1},
   };
   TSettings settings;

@@ -125,9 +125,7 @@ TEST_F(MainWindowCounter, EachTickArmsOneWakeJustPastTheNextSecond) {
   EXPECT_EQ(form.Timer1->interval(), 702);
   // Each wake, when the clock has gone on by the armed time, shows the next second and arms a
   // whole second, over a minute, an hour and a day.
-  const struct {
-    const char *h, *n, *s;
-  } seconds[] = {{"13", "20", "46"}, {"13", "20", "47"}};
+  const struct { const char *h, *n, *s; } seconds[] = {{"13", "20", "46"}, {"13", "20", "47"}};
   for (const auto& want : seconds) {
     TickAt(Later(now_, form.Timer1->interval()));
     EXPECT_EQ(form.EdtPastH->text(), QLatin1String(want.h));
