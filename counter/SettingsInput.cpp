@@ -1,5 +1,6 @@
 #include "counter/SettingsInput.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -91,7 +92,13 @@ DialogOutcome DialogToSettings(const DialogFields& fields, const TSettings& curr
   s.StartTime = *timePart + *datePart;
   s.CigsPerDay = *cigs < 0 ? 0 : *cigs;
   s.YensPerBox = *yens < 0 ? 0 : *yens;
-  s.LabelCaptions = EncodeCaptions(fields.Captions);
+  // A caption pasted with a line break stays one caption on one line of the file.
+  CaptionTexts captions = fields.Captions;
+  for (std::string& caption : captions)
+    std::replace_if(
+        caption.begin(), caption.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; },
+        ' ');
+  s.LabelCaptions = EncodeCaptions(captions);
   s.HideWindow = fields.Hide;
   const std::int32_t backAfter = ParseInteger(fields.ShowAgain).value_or(5);
   s.BackAfter = backAfter <= 0 ? 1 : backAfter;

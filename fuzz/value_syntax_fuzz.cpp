@@ -90,7 +90,7 @@ StartModel ModelStart(std::string_view t, char sep) {
     if (IsDec(t[i])) {
       norm += t[i];
       ++digits;
-    } else if (t[i] == sep || t[i] == '.') {
+    } else if (t[i] == sep || t[i] == '.' || t[i] == ',') {
       norm += '.';
       ++seps;
     } else {

@@ -68,7 +68,9 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
   return std::nullopt;
 }
 
-void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+  // A line break would split the line and turn the rest into further lines, even headers.
+  if (value.find_first_of("\r\n") != std::string_view::npos) return false;
   Section* target = nullptr;
   for (Section& s : sections_) {
     if (SameName(s.Name, section)) {
@@ -86,10 +88,11 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   for (std::string& existing : target->Lines) {
     if (IsKeyLine(existing, key)) {
       existing = std::move(line);
-      return;
+      return true;
     }
   }
   target->Lines.push_back(std::move(line));
+  return true;
 }
 
 std::string IniDocument::Write() const {

@@ -25,8 +25,9 @@ class IniDocument {
   // (ASCII letters compared without case); nullopt when the section or key is missing.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   // Replaces the key's line or appends "key=value" to the section, appending the section at the
-  // end of the document when it is missing.
-  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // end of the document when it is missing. Refuses (false, nothing changed) a value with CR or
+  // LF, which the file cannot hold in one line.
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
   // "[name]" CR LF, each line CR LF, then one empty line CR LF, for every section.
   std::string Write() const;
 

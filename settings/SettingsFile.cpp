@@ -1,12 +1,8 @@
 #include "settings/SettingsFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -22,110 +18,6 @@
 
 namespace zumbrelo {
 namespace {
-
-// The system's text for errno `err`, with the path; CP932 like every text of the core.
-SettingsError SystemError(const std::string& path, int err) {
-  return SettingsError(Utf8ToCp932(path + ": " + std::strerror(err)));
-}
-
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-  // Closes now and reports the error, if any.
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// Exists and is no directory.
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// The file's bytes up to the first NUL, which ends the text anyway; stopping there also keeps a
-// device such as /dev/zero from being read forever. Non-blocking, so a FIFO without a writer
-// reads as empty instead of hanging the program.
-std::string ReadText(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw SystemError(path, errno);
-  FdCloser closer(fd);
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) break;
-      throw SystemError(path, errno);
-    }
-    if (n == 0) break;
-    auto size = static_cast<std::size_t>(n);
-    const void* nul = std::memchr(buffer, '\0', size);
-    if (nul) {
-      text.append(buffer, static_cast<std::size_t>(static_cast<const char*>(nul) - buffer));
-      break;
-    }
-    text.append(buffer, size);
-  }
-  return text;
-}
-
-void WriteDefaultFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw SystemError(path, errno);
-  FdCloser closer(fd);
-  const std::string& text = DefaultSettingsText();
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw SystemError(path, errno);
-    }
-    if (n == 0) throw SystemError(path, ENOSPC);
-    done += static_cast<std::size_t>(n);
-  }
-  if (int err = closer.Close()) throw SystemError(path, err);
-}
-
-std::string ParentOf(const std::string& path) {
-  std::string parent = std::filesystem::path(path).parent_path().string();
-  return parent.empty() ? "." : parent;
-}
-
-// Follows a chain of symbolic links to the file that the save must replace, so that the links
-// stay links. A dangling link gives the path that it names.
-std::string ResolveLinks(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    std::error_code ec;
-    std::filesystem::path target = std::filesystem::read_symlink(current, ec);
-    if (ec) throw SystemError(current, ec.value());
-    current = target.is_absolute() ? target.string()
-                                   : (std::filesystem::path(ParentOf(current)) / target).string();
-  }
-  throw SystemError(path, ELOOP);
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 // The value text of a key in a new file, and in place of a missing or ill-formed one.
 std::string FileValue(const SettingsKey& key) {
@@ -202,35 +94,6 @@ std::string ValueText(const SettingsKey& key, const TSettings& settings, const W
 
 }  // namespace
 
-int SaveSteps::Open(const std::string& path, unsigned mode, int& fd) {
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-  return fd < 0 ? errno : 0;
-}
-
-int SaveSteps::Write(int fd, const char* data, std::size_t size, std::size_t& written) {
-  written = 0;
-  for (;;) {
-    ssize_t n = ::write(fd, data, size);
-    if (n >= 0) {
-      written = static_cast<std::size_t>(n);
-      return 0;
-    }
-    if (errno != EINTR) return errno;
-  }
-}
-
-int SaveSteps::Sync(int fd) {
-  return ::fsync(fd) == 0 ? 0 : errno;
-}
-
-int SaveSteps::Close(int fd) {
-  return ::close(fd) == 0 ? 0 : errno;
-}
-
-int SaveSteps::Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 std::string SettingsPathFor(std::string_view executablePath) {
   std::size_t slash = executablePath.rfind('/');
   std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
@@ -245,6 +108,22 @@ std::string SettingsPath() {
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) throw SystemError("/proc/self/exe", ec.value());
   return SettingsPathFor(exe.string());
+}
+
+std::string SettingsPathNow(const std::string& atStart) {
+  std::error_code ec;
+  const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  // The kernel marks an executable whose file was removed or replaced.
+  static constexpr std::string_view kDeleted = " (deleted)";
+  if (ec || exe.empty() ||
+      (exe.size() >= kDeleted.size() &&
+       exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0))
+    return atStart;
+  return SettingsPathFor(exe);
+}
+
+SettingsPathSource ExecutableSettingsPath() {
+  return [atStart = SettingsPath()] { return SettingsPathNow(atStart); };
 }
 
 const std::string& DefaultSettingsText() {
@@ -270,8 +149,12 @@ std::string FileCreatedMessage(std::string_view path) {
 }
 
 SettingsFile::SettingsFile(std::string path, IMessages& messages, char decimalSeparator)
+    : SettingsFile(SettingsPathSource([path = std::move(path)] { return path; }), messages,
+                   decimalSeparator) {}
+
+SettingsFile::SettingsFile(SettingsPathSource path, IMessages& messages, char decimalSeparator)
     : path_(std::move(path)),
-      messages_(messages),
+      messages_(&messages),
       separator_(decimalSeparator),
       steps_(std::make_unique<SaveSteps>()) {}
 
@@ -281,15 +164,20 @@ void SettingsFile::SetSaveSteps(std::unique_ptr<SaveSteps> steps) {
 
 bool SettingsFile::Load(TSettings& settings, WindowBounds& bounds) {
   loadCompleted_ = false;
-  if (!FileExists(path_)) {
-    WriteDefaultFile(path_);
-    messages_.MsgBox(FileCreatedMessage(path_), 'i');
+  const std::string path = path_();
+  struct stat st;
+  // Only a missing file is missing: any other failure to examine it is the file system's error,
+  // and the file is left as it is.
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) throw SystemError(path, errno);
+    if (CreateNewFile(path, DefaultSettingsText(), *steps_))
+      messages_->MsgBox(FileCreatedMessage(path), 'i');
   }
-  const IniDocument doc = IniDocument::Parse(ReadText(path_));
+  const IniDocument doc = IniDocument::Parse(ReadText(path));
   for (const SettingsKey& key : kSettingsKeys) {
     if (!IsRead(key)) continue;
     if (!ReadValue(key, doc.Get(key.Section, key.Key), separator_, settings, bounds)) {
-      messages_.MsgBox(Sjis(Txt::ReadFailed), 'e');
+      messages_->MsgBox(Sjis(Txt::ReadFailed), 'e');
       return false;
     }
   }
@@ -302,7 +190,7 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
   // The in-memory values are not the user's (zeros or partly read): keep the file as it is.
   if (!loadCompleted_) return true;
 
-  const std::string target = ResolveLinks(path_);
+  const std::string target = ResolveLinks(path_());
   struct stat st;
   bool exists = true;
   if (::stat(target.c_str(), &st) != 0) {
@@ -311,70 +199,22 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     if (errno != ENOENT) throw SystemError(target, errno);
     exists = false;
   }
-  // A directory, FIFO or device is no settings file: nothing is read from it, and the check
-  // below refuses to write over it.
-  const bool regular = exists && S_ISREG(st.st_mode);
+  // A directory, FIFO or device is no settings file: nothing is read from it, and the store
+  // refuses to write over it.
   IniDocument doc;
-  if (regular) doc = IniDocument::Parse(ReadText(target));
-
-  for (const SettingsKey& key : kSettingsKeys) {
-    if (!IsSaved(key)) continue;
-    doc.Set(key.Section, key.Key,
-            IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key));
-  }
-  const std::string text = doc.Write();
+  if (exists && S_ISREG(st.st_mode)) doc = IniDocument::Parse(ReadText(target));
 
   auto fail = [&] {
-    messages_.MsgBox(Sjis(Txt::SaveFailed), 'e');
+    messages_->MsgBox(Sjis(Txt::SaveFailed), 'e');
     return false;
   };
-
-  // Only a regular file can be replaced whole; a file without write permission (or, since root
-  // passes every permission check, without any write bit) is read-only to the user.
-  if (exists) {
-    if (!S_ISREG(st.st_mode)) return fail();
-    if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return fail();
+  for (const SettingsKey& key : kSettingsKeys) {
+    if (!IsSaved(key)) continue;
+    const std::string value =
+        IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key);
+    if (!doc.Set(key.Section, key.Key, value)) return fail();
   }
-
-  // The whole text goes to a fresh file beside the target, which then replaces the target in
-  // one step: a failure at any point leaves the old file exactly as it was.
-  const unsigned mode = exists ? (st.st_mode & 07777) : 0666;
-  std::string temp;
-  int fd = -1;
-  int err = EEXIST;
-  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-    temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    err = steps_->Open(temp, mode, fd);
-  }
-  if (err != 0) return fail();
-
-  bool open = true;
-  auto abandon = [&] {
-    if (open) steps_->Close(fd);
-    ::unlink(temp.c_str());
-    return fail();
-  };
-
-  if (exists) {
-    // Exactly the old bits, whatever the umask; the owner too where the system lets us.
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return abandon();
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-      // Changing the owner needs privileges that a user lacks; the file is then theirs.
-      (void)::fchown(fd, st.st_uid, st.st_gid);
-    }
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    std::size_t written = 0;
-    if (steps_->Write(fd, text.data() + done, text.size() - done, written) != 0) return abandon();
-    if (written == 0) return abandon();  // a full disk may report no progress and no error
-    done += std::min(written, text.size() - done);
-  }
-  if (steps_->Sync(fd) != 0) return abandon();
-  open = false;
-  if (steps_->Close(fd) != 0) return abandon();
-  if (steps_->Rename(temp, target) != 0) return abandon();
-  SyncDirectory(ParentOf(target));
+  if (!StoreFile(target, exists ? &st : nullptr, doc.Write(), *steps_)) return fail();
   return true;
 }
 

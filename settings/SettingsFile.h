@@ -2,11 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "settings/FileStore.h"
 #include "settings/Settings.h"
 
 namespace zumbrelo {
@@ -18,30 +19,18 @@ class IMessages {
   virtual void MsgBox(const std::string& text, char kind) = 0;
 };
 
-// A file-system error that the load or the save does not report itself; what() is the path and
-// the system's error text, as CP932 bytes like every text of the core, for the window's error
-// display.
-class SettingsError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The save's steps, replaceable by tests to make each of them fail.
-class SaveSteps {
- public:
-  virtual ~SaveSteps() = default;
-  // Each returns 0 on success or an errno value.
-  virtual int Open(const std::string& path, unsigned mode, int& fd);
-  virtual int Write(int fd, const char* data, std::size_t size, std::size_t& written);
-  virtual int Sync(int fd);
-  virtual int Close(int fd);
-  virtual int Rename(const std::string& from, const std::string& to);
-};
-
 // The executable's path with the file name's extension replaced by ".ini".
 std::string SettingsPathFor(std::string_view executablePath);
 // SettingsPathFor(the resolved /proc/self/exe).
 std::string SettingsPath();
+// SettingsPath() of this moment, so a renamed folder is followed; `atStart` where the executable
+// reads as deleted (replaced by another file) or cannot be resolved.
+std::string SettingsPathNow(const std::string& atStart);
+
+// Gives the settings file's path each time the file is loaded or saved.
+using SettingsPathSource = std::function<std::string()>;
+// SettingsPathNow() with the path of the moment of this call as the fallback.
+SettingsPathSource ExecutableSettingsPath();
 
 // The 420 bytes written when no settings file exists.
 const std::string& DefaultSettingsText();
@@ -54,6 +43,7 @@ std::string FileCreatedMessage(std::string_view path);
 class SettingsFile {
  public:
   SettingsFile(std::string path, IMessages& messages, char decimalSeparator);
+  SettingsFile(SettingsPathSource path, IMessages& messages, char decimalSeparator);
 
   // Creates the default file when missing, then reads every value. Returns true when all values
   // were read; false after the read-failure message. Throws SettingsError when the file cannot
@@ -67,12 +57,16 @@ class SettingsFile {
   void Confirmed() { loadCompleted_ = true; }
   bool SaveAllowed() const { return loadCompleted_; }
 
-  const std::string& Path() const { return path_; }
+  // The path of this moment.
+  std::string Path() const { return path_(); }
   void SetSaveSteps(std::unique_ptr<SaveSteps> steps);
+  // Where the messages go from now on (a save that must not wait for the user passes a silent
+  // one).
+  void SetMessages(IMessages& messages) { messages_ = &messages; }
 
  private:
-  std::string path_;
-  IMessages& messages_;
+  SettingsPathSource path_;
+  IMessages* messages_;
   char separator_;
   bool loadCompleted_ = false;
   std::unique_ptr<SaveSteps> steps_;

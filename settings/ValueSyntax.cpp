@@ -94,7 +94,7 @@ StartValue ParseStart(std::string_view text, char decimalSeparator) {
       if (sawSeparator) ++pointShift;
       if (c == '0' && digits.empty()) continue;
       digits.push_back(c);
-    } else if ((c == decimalSeparator || c == '.') && !sawSeparator) {
+    } else if ((c == decimalSeparator || c == '.' || c == ',') && !sawSeparator) {
       sawSeparator = true;
     } else {
       break;

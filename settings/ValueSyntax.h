@@ -21,7 +21,8 @@ struct StartValue {
   enum Kind { Ok, Bad, OutOfRange } kind = Bad;
   double value = 0.0;
 };
-// Accepts the given decimal separator and also "." so a file survives a change of locale.
+// Accepts "." and "," (and the given separator) under any locale: the syntax has no grouping
+// separators, so either one is the decimal separator and a file survives a change of locale.
 // "E" needs at least one exponent digit. Any well-formed number beyond the double range is
 // OutOfRange, however many exponent digits it has; one far below the smallest double reads as 0.
 StartValue ParseStart(std::string_view text, char decimalSeparator);

@@ -186,6 +186,14 @@ TEST(DialogToSettings, FirstFailureInFieldOrderWins) {
   EXPECT_EQ(DialogToSettings(f, Current()).message, NotInteger("bad"));
 }
 
+TEST(DialogToSettings, LineBreaksAndNulsInCaptionsBecomeSpaces) {
+  DialogFields f = Filled();
+  f.Captions = {"a\r\nb", "\n", std::string("c\0d", 3), "e\r", "f"};
+  const DialogOutcome out = DialogToSettings(f, Current());
+  ASSERT_EQ(out.kind, DialogOutcome::Stored);
+  EXPECT_EQ(out.settings.LabelCaptions, "\"a  b\",\" \",\"c d\",\"e \",\"f\"");
+}
+
 TEST(DialogToSettings, StoresEveryOtherField) {
   DialogFields f = Filled();
   f.Captions = {"T", "\"q\"", "a,b", " ", ""};

@@ -97,6 +97,17 @@ TEST(IniDocumentSet, ReplacesInPlaceOrAppends) {
   EXPECT_EQ(doc.Sections(), expected);
 }
 
+TEST(IniDocumentSet, RefusesALineBreakInAValue) {
+  IniDocument doc = IniDocument::Parse("[Visual]\r\nLabelCaptions=a\r\n");
+  const IniDocument before = doc;
+  for (const char* value : {"a\r\nb", "a\rb", "a\nb", "\n[Prof]"}) {
+    EXPECT_FALSE(doc.Set("Visual", "LabelCaptions", value)) << value;
+    EXPECT_FALSE(doc.Set("New", "Key", value)) << value;
+    EXPECT_EQ(doc, before);
+  }
+  EXPECT_TRUE(doc.Set("Visual", "LabelCaptions", "a b"));
+}
+
 TEST(IniDocumentWrite, EverySectionFollowedByABlankLine) {
   EXPECT_EQ(IniDocument().Write(), "");
   IniDocument doc = IniDocument::Parse("\n;c\n[A]\na=1\n\n\n[]\n[B]\nx\n");

@@ -286,7 +286,7 @@ TEST_F(SettingsFileTest, HandEditedValuesReadAsTheFormatSays) {
          EXPECT_EQ(s.DefaultButton, "xyz");
        }},
       {"comma under a point locale", "[Prof]\nStart=38355,5\n", '.',
-       [](auto& s, auto&) { EXPECT_EQ(s.StartTime, StartUnset); }},
+       [](auto& s, auto&) { EXPECT_EQ(s.StartTime, 38355.5); }},
       {"comma under a comma locale", "[Prof]\nStart=38355,5\n", ',',
        [](auto& s, auto&) { EXPECT_EQ(s.StartTime, 38355.5); }},
       {"point under a comma locale", "[Prof]\nStart=38355.5\n", ',',
@@ -555,7 +555,7 @@ TEST_F(SettingsFileTest, EveryFailingSaveStepLeavesTheOldFile) {
     FailingSteps::Step step;
     int error;
   } cases[] = {
-      {"open", FailingSteps::Step::Open, EACCES},
+      {"open", FailingSteps::Step::Open, ENOSPC},
       {"write", FailingSteps::Step::Write, EIO},
       {"short write then disk full", FailingSteps::Step::ShortWrite, ENOSPC},
       {"write without progress", FailingSteps::Step::NoProgress, 0},

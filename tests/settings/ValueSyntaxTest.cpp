@@ -92,7 +92,8 @@ TEST(ParseStart, ReadsNumbersInEitherSeparator) {
       {"38355,5", ',', StartValue::Ok, 38355.5},
       // A file written under a "," locale and read under a "." one, and the reverse.
       {"38355.5", ',', StartValue::Ok, 38355.5},
-      {"38355,5", '.', StartValue::Bad, 0},
+      {"38355,5", '.', StartValue::Ok, 38355.5},
+      {"45292,8541666667", '.', StartValue::Ok, 45292.8541666667},
       {"  -12.25  ", '.', StartValue::Ok, -12.25},
       {"+1", '.', StartValue::Ok, 1.0},
       {".5", '.', StartValue::Ok, 0.5},
@@ -120,6 +121,7 @@ TEST(ParseStart, ReadsNumbersInEitherSeparator) {
       {"1.2.3", '.', StartValue::Bad, 0},
       {"1,2.3", ',', StartValue::Bad, 0},
       {"1,234.5", '.', StartValue::Bad, 0},
+      {"1.234,5", ',', StartValue::Bad, 0},
       {"1E", '.', StartValue::Bad, 0},
       {"1E+", '.', StartValue::Bad, 0},
       {"E5", '.', StartValue::Bad, 0},
