@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QtGlobal>
 
+#include "ui/Session.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit1.h"
 #include "ui/WindowGlue.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
   zumbrelo::SetApplicationTitle(QStringLiteral("Zumbrelo"));
 
   int result = 0;
+  zumbrelo::SessionEnd sessionEnd;
   {
     zumbrelo::TForm1 form;
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,
@@ -48,6 +50,7 @@ int main(int argc, char* argv[]) {
     form.ShowForm();
     result = app.exec();
   }
-  ServeClipboardAfterExit(app);
+  // A log-out or a signal ends the program for good.
+  if (!sessionEnd.Ended()) ServeClipboardAfterExit(app);
   return result;
 }

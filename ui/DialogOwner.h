@@ -27,6 +27,8 @@ class DialogOwner {
   virtual TDateTime Now() const = 0;
   // OK has stored new settings: the window takes them on.
   virtual void DialogConfirmed() = 0;
+  // The dialog has closed after OK.
+  virtual void DialogAccepted() {}
 };
 
 }  // namespace zumbrelo

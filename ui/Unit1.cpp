@@ -175,9 +175,13 @@ class TForm1::Messages : public IMessages {
   }
 };
 
-TForm1::TForm1(QWidget* parent) : TForm1(SettingsPath(), &CurrentLocalDateTime, parent) {}
+TForm1::TForm1(QWidget* parent) : TForm1(ExecutableSettingsPath(), &CurrentLocalDateTime, parent) {}
 
 TForm1::TForm1(std::string settingsPath, Clock clock, QWidget* parent)
+    : TForm1(SettingsPathSource([path = std::move(settingsPath)] { return path; }),
+             std::move(clock), parent) {}
+
+TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -305,10 +309,55 @@ void TForm1::LoadSettings() {
   WindowBounds bounds = OuterBounds();
   file_->Load(Settings, bounds);
   SetOuterBounds(bounds);
+  lastBounds_ = bounds;
+  RememberSaved(bounds);
 }
 
 void TForm1::SaveSettings() {
-  file_->Save(Settings, OuterBounds());
+  const WindowBounds bounds = OuterBounds();
+  if (file_->Save(Settings, bounds)) RememberSaved(bounds);
+}
+
+void TForm1::RememberSaved(const WindowBounds& bounds) {
+  savedSettings_ = Settings;
+  savedBounds_ = bounds;
+}
+
+bool TForm1::SaveQuietly(const WindowBounds& bounds) {
+  class Silent : public IMessages {
+   public:
+    void MsgBox(const std::string&, char) override {}
+  } silent;
+  file_->SetMessages(silent);
+  bool saved = false;
+  try {
+    saved = file_->Save(Settings, bounds);
+  } catch (const std::exception&) {
+    // Nobody is there to read it: the session is ending.
+  }
+  file_->SetMessages(*messages_);
+  if (saved) RememberSaved(bounds);
+  return saved;
+}
+
+bool TForm1::SaveWithoutInteraction() {
+  return SaveQuietly(OuterBounds());
+}
+
+void TForm1::SaveConfirmedSettings() {
+  Guarded([this] { SaveSettings(); });
+}
+
+void TForm1::EndWithoutInteraction() {
+  if (closed_) return;
+  quiet_ = true;
+  close();
+}
+
+void TForm1::SaveAtExit() {
+  if (closed_ || (savedSettings_ && *savedSettings_ == Settings && savedBounds_ == lastBounds_))
+    return;
+  SaveQuietly(lastBounds_);
 }
 
 QPushButton* TForm1::DefaultButtonBySettings() const {
@@ -375,10 +424,13 @@ void TForm1::CheckFrame() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!Guarded([this] { SaveSettings(); })) {
+  if (quiet_) {
+    SaveWithoutInteraction();
+  } else if (!Guarded([this] { SaveSettings(); })) {
     event->ignore();
     return;
   }
+  closed_ = true;
   hideTimer_->stop();
   frameTimer_->stop();
   event->accept();
@@ -418,8 +470,14 @@ void TForm1::changeEvent(QEvent* event) {
     setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isVisible()) lastBounds_ = OuterBounds();
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (isVisible()) lastBounds_ = OuterBounds();
   const int w = width();
   Panel4->move(w - kPanel4Right, Panel4->y());
   Progress1D->setGeometry(0, Progress1D->y(), w, Progress1D->height());

@@ -37,6 +37,8 @@ class TForm1 : public QWidget, public DialogOwner {
   explicit TForm1(QWidget* parent = nullptr);
   // The same on another settings file and clock (tests).
   TForm1(std::string settingsPath, Clock clock, QWidget* parent = nullptr);
+  // The settings file's path asked afresh for each load and save.
+  TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Brings captions, default button, clip caption, stay-on-top, title bar and task-bar entry
@@ -51,6 +53,18 @@ class TForm1 : public QWidget, public DialogOwner {
 
   // The settings dialog was confirmed with OK.
   void SettingsConfirmed();
+  // After OK: the confirmed settings go to the file at once, as the close would write them.
+  void SaveConfirmedSettings();
+
+  // The session or a signal ends the program: the close query runs without asking anything
+  // (no message box; a failed save does not keep the window), and the window closes.
+  void EndWithoutInteraction();
+  // The close query's save without any message box; true when the file was written.
+  bool SaveWithoutInteraction();
+  // At exit without a close (the X connection broke): saves what changed since the last save,
+  // with the last known outer bounds, touching no window.
+  void SaveAtExit();
+  bool HasClosed() const { return closed_; }
 
   // The owner of the settings dialog: the module's Settings, what this window shows, its clock;
   // a confirmed dialog is SettingsConfirmed and ApplySettings.
@@ -60,6 +74,8 @@ class TForm1 : public QWidget, public DialogOwner {
   QString ShownClipCaption() const override { return ClipButtonCaption(); }
   TDateTime Now() const override { return clock_(); }
   void DialogConfirmed() override;
+  // A confirmed quit date must not wait for the close to reach the disk.
+  void DialogAccepted() override { SaveConfirmedSettings(); }
 
   // Shows the window at its outer bounds with the task-bar state set before the map, then runs
   // FormShow. Used at start-up and whenever a style change has hidden the window.
@@ -113,6 +129,7 @@ class TForm1 : public QWidget, public DialogOwner {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -125,6 +142,8 @@ class TForm1 : public QWidget, public DialogOwner {
   void FormMouseMove();
   void LoadSettings();
   void SaveSettings();
+  bool SaveQuietly(const WindowBounds& bounds);
+  void RememberSaved(const WindowBounds& bounds);
   void AutoHideSample();
   void SetStyles(bool stayOnTop, bool titleBarSmall);
   void SetTaskBarVisible(bool visible);
@@ -156,6 +175,11 @@ class TForm1 : public QWidget, public DialogOwner {
   bool autoHideActive_ = false;
   WatchedRect watched_;
   int cursorSamples_ = 0;
+  bool quiet_ = false;                      // the close query asks nothing (the session ends)
+  bool closed_ = false;                     // the window has closed for good
+  WindowBounds lastBounds_;                 // outer bounds at the last move or resize
+  std::optional<TSettings> savedSettings_;  // as in the file after the last load or save
+  WindowBounds savedBounds_;
 };
 
 // Module state of the main window's unit.

@@ -427,6 +427,7 @@ void TForm2::ButtonDlgOKClick() {
     if (!DialogToSettings()) return;
     owner_.DialogConfirmed();
     accept();
+    owner_.DialogAccepted();
   });
 }
 
