@@ -116,4 +116,28 @@ DialogOutcome DialogToSettings(const DialogFields& fields, const TSettings& curr
   return out;
 }
 
+std::vector<SettingsField> ChangedFields(const DialogFields& a, const DialogFields& b) {
+  std::vector<SettingsField> changed;
+  auto check = [&](bool differs, SettingsField field) {
+    if (differs) changed.push_back(field);
+  };
+  check(a.Year != b.Year || a.Month != b.Month || a.Day != b.Day || a.Hour != b.Hour ||
+            a.Minute != b.Minute,
+        &TSettings::StartTime);
+  check(a.CigPerDay != b.CigPerDay, &TSettings::CigsPerDay);
+  check(a.YenPerBox != b.YenPerBox, &TSettings::YensPerBox);
+  check(a.Captions != b.Captions, &TSettings::LabelCaptions);
+  check(a.Hide != b.Hide, &TSettings::HideWindow);
+  check(a.ShowAgain != b.ShowAgain, &TSettings::BackAfter);
+  check(a.OnTop != b.OnTop, &TSettings::StayOnTop);
+  check(a.SmallTitle != b.SmallTitle, &TSettings::TitleBarSmall);
+  check(a.TaskBarVis != b.TaskBarVis, &TSettings::TaskBarVisualize);
+  check(a.TaskBarTime != b.TaskBarTime, &TSettings::TaskBarShowTime);
+  check(a.DefButtonIndex != b.DefButtonIndex, &TSettings::DefaultButton);
+  check(a.ClipCaptIndex != b.ClipCaptIndex, &TSettings::ClipCapt);
+  check(a.Clip2ch != b.Clip2ch, &TSettings::CopyToBBS);
+  check(a.CopyAndExit != b.CopyAndExit, &TSettings::ExitProgram);
+  return changed;
+}
+
 }  // namespace zumbrelo

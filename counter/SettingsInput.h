@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "settings/CaptionList.h"
 #include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 
 namespace zumbrelo {
 
@@ -40,5 +42,8 @@ struct DialogOutcome {
   TSettings settings;
 };
 DialogOutcome DialogToSettings(const DialogFields& fields, const TSettings& current);
+
+// The settings fields whose controls the user changed between the fill and OK.
+std::vector<SettingsField> ChangedFields(const DialogFields& filled, const DialogFields& confirmed);
 
 }  // namespace zumbrelo

@@ -164,6 +164,7 @@ void SettingsFile::SetSaveSteps(std::unique_ptr<SaveSteps> steps) {
 
 bool SettingsFile::Load(TSettings& settings, WindowBounds& bounds) {
   loadCompleted_ = false;
+  known_.reset();
   const std::string path = path_();
   struct stat st;
   // Only a missing file is missing: any other failure to examine it is the file system's error,
@@ -174,21 +175,32 @@ bool SettingsFile::Load(TSettings& settings, WindowBounds& bounds) {
       messages_->MsgBox(FileCreatedMessage(path), 'i');
   }
   const IniDocument doc = IniDocument::Parse(ReadText(path));
-  for (const SettingsKey& key : kSettingsKeys) {
+  for (std::size_t i = 0; i < kSettingsKeyCount; ++i) {
+    const SettingsKey& key = kSettingsKeys[i];
     if (!IsRead(key)) continue;
     if (!ReadValue(key, doc.Get(key.Section, key.Key), separator_, settings, bounds)) {
       messages_->MsgBox(Sjis(Txt::ReadFailed), 'e');
       return false;
     }
+    known_.set(i);
   }
 
   loadCompleted_ = true;
   return true;
 }
 
+void SettingsFile::Confirmed(const std::vector<SettingsField>& changed) {
+  for (std::size_t i = 0; i < kSettingsKeyCount; ++i) {
+    for (const SettingsField& field : changed)
+      if (IsRead(kSettingsKeys[i]) && kSettingsKeys[i].Field == field) known_.set(i);
+  }
+}
+
 bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
-  // The in-memory values are not the user's (zeros or partly read): keep the file as it is.
-  if (!loadCompleted_) return true;
+  // After a failed load the other in-memory values are zeros, not the user's: their keys keep
+  // what the file holds.
+  const bool all = loadCompleted_;
+  if (!all && known_.none()) return true;
 
   const std::string target = ResolveLinks(path_());
   struct stat st;
@@ -208,12 +220,16 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     messages_->MsgBox(Sjis(Txt::SaveFailed), 'e');
     return false;
   };
-  for (const SettingsKey& key : kSettingsKeys) {
-    if (!IsSaved(key)) continue;
+  const IniDocument before = doc;
+  for (std::size_t i = 0; i < kSettingsKeyCount; ++i) {
+    const SettingsKey& key = kSettingsKeys[i];
+    if (!IsSaved(key) || !(all || known_[i])) continue;
     const std::string value =
         IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key);
     if (!doc.Set(key.Section, key.Key, value)) return fail();
   }
+  // Nothing known has changed: the damaged file stays byte for byte.
+  if (!all && exists && doc == before) return true;
   if (!StoreFile(target, exists ? &st : nullptr, doc.Write(), *steps_)) return fail();
   return true;
 }

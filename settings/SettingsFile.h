@@ -1,14 +1,17 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/FileStore.h"
 #include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 
 namespace zumbrelo {
 
@@ -37,9 +40,10 @@ const std::string& DefaultSettingsText();
 // "設定ファイル " + path + " を作成しました。", the UTF-8 path converted to CP932 like the rest.
 std::string FileCreatedMessage(std::string_view path);
 
-// Load and save of one run. While this run's load has not completed, and the settings dialog has
-// not been confirmed since, a save leaves the file untouched so a damaged or unreadable file
-// never loses the user's values.
+// Load and save of one run. After a completed load every save writes every key. After a failed
+// load a save writes only the keys that the load read and those the user changed in the settings
+// dialog: every other key keeps its bytes, so a damaged or unreadable file never loses the
+// user's values to the zeros in memory.
 class SettingsFile {
  public:
   SettingsFile(std::string path, IMessages& messages, char decimalSeparator);
@@ -53,8 +57,12 @@ class SettingsFile {
   // save-failure message. Throws SettingsError when the existing file cannot be read.
   bool Save(const TSettings& settings, const WindowBounds& bounds);
 
-  // The settings dialog was confirmed: from now on the in-memory settings are the user's own.
+  // The settings dialog was confirmed with the user's changes to these fields: from now on the
+  // keys of these fields hold the user's own values.
+  void Confirmed(const std::vector<SettingsField>& changed);
+  // The whole in-memory record is the user's own.
   void Confirmed() { loadCompleted_ = true; }
+  // Every key is written at a save (the load completed or everything was confirmed).
   bool SaveAllowed() const { return loadCompleted_; }
 
   // The path of this moment.
@@ -69,6 +77,7 @@ class SettingsFile {
   IMessages* messages_;
   char separator_;
   bool loadCompleted_ = false;
+  std::bitset<kSettingsKeyCount> known_;  // keys whose in-memory value is the file's or the user's
   std::unique_ptr<SaveSteps> steps_;
 };
 

@@ -1,9 +1,12 @@
 // What the settings dialog takes from the window it is opened for.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 #include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 
 class QWidget;
 
@@ -25,8 +28,9 @@ class DialogOwner {
   virtual QString ShownClipCaption() const = 0;
   // The local date-time now, for the current-time button.
   virtual TDateTime Now() const = 0;
-  // OK has stored new settings: the window takes them on.
-  virtual void DialogConfirmed() = 0;
+  // OK has stored new settings: the window takes them on. `changed` names the fields whose
+  // controls the user changed.
+  virtual void DialogConfirmed(const std::vector<SettingsField>& changed) = 0;
   // The dialog has closed after OK.
   virtual void DialogAccepted() {}
 };

@@ -570,8 +570,8 @@ QString TForm1::ClipButtonCaption() const {
   return BtnClip->text();
 }
 
-void TForm1::SettingsConfirmed() {
-  file_->Confirmed();
+void TForm1::SettingsConfirmed(const std::vector<SettingsField>& changed) {
+  file_->Confirmed(changed);
 }
 
 TSettings& TForm1::DialogSettings() {
@@ -582,8 +582,8 @@ QString TForm1::ShownCaption(int index) const {
   return index == 0 ? caption_ : LabelCaption(index);
 }
 
-void TForm1::DialogConfirmed() {
-  SettingsConfirmed();
+void TForm1::DialogConfirmed(const std::vector<SettingsField>& changed) {
+  SettingsConfirmed(changed);
   ApplySettings();
 }
 

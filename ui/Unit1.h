@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QMargins>
 #include <QPoint>
@@ -51,8 +52,8 @@ class TForm1 : public QWidget, public DialogOwner {
   QString LabelCaption(int index) const;
   QString ClipButtonCaption() const;
 
-  // The settings dialog was confirmed with OK.
-  void SettingsConfirmed();
+  // The settings dialog was confirmed with OK; the user changed the controls of these fields.
+  void SettingsConfirmed(const std::vector<SettingsField>& changed);
   // After OK: the confirmed settings go to the file at once, as the close would write them.
   void SaveConfirmedSettings();
 
@@ -73,7 +74,7 @@ class TForm1 : public QWidget, public DialogOwner {
   QString ShownCaption(int index) const override;
   QString ShownClipCaption() const override { return ClipButtonCaption(); }
   TDateTime Now() const override { return clock_(); }
-  void DialogConfirmed() override;
+  void DialogConfirmed(const std::vector<SettingsField>& changed) override;
   // A confirmed quit date must not wait for the close to reach the disk.
   void DialogAccepted() override { SaveConfirmedSettings(); }
 

@@ -303,6 +303,7 @@ void TForm2::SettingsToDialog() {
   RadioGroupClipBtnCapt->SetItemIndex(f.ClipCaptIndex);
   CbClip2ch->setChecked(f.Clip2ch);
   CbCopyAndExit->setChecked(f.CopyAndExit);
+  filled_ = ReadFields();
 }
 
 // Every field is converted and checked before anything is stored: a date message or a
@@ -424,8 +425,9 @@ void TForm2::ChkBoxShowTaskBarVisClick() {
 
 void TForm2::ButtonDlgOKClick() {
   Guarded([this] {
+    const DialogFields confirmed = ReadFields();
     if (!DialogToSettings()) return;
-    owner_.DialogConfirmed();
+    owner_.DialogConfirmed(ChangedFields(filled_, confirmed));
     accept();
     owner_.DialogAccepted();
   });

@@ -79,6 +79,7 @@ class TForm2 : public QDialog {
   bool OverBareSurface(const QMouseEvent* event) const;
 
   DialogFields ReadFields() const;
+  DialogFields filled_;  // the controls as filled, to tell what the user changed
   void WriteStartTime(const DialogFields& fields);
 
   DialogOwner& owner_;

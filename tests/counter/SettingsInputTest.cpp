@@ -194,6 +194,37 @@ TEST(DialogToSettings, LineBreaksAndNulsInCaptionsBecomeSpaces) {
   EXPECT_EQ(out.settings.LabelCaptions, "\"a  b\",\" \",\"c d\",\"e \",\"f\"");
 }
 
+TEST(ChangedFields, NamesTheFieldOfEveryChangedControl) {
+  const DialogFields filled = Filled();
+  EXPECT_TRUE(ChangedFields(filled, filled).empty());
+  const struct {
+    void (*change)(DialogFields&);
+    SettingsField field;
+  } cases[] = {
+      {[](DialogFields& f) { f.Minute = "59"; }, &TSettings::StartTime},
+      {[](DialogFields& f) { f.Year = "1999"; }, &TSettings::StartTime},
+      {[](DialogFields& f) { f.CigPerDay = "15"; }, &TSettings::CigsPerDay},
+      {[](DialogFields& f) { f.YenPerBox = "1"; }, &TSettings::YensPerBox},
+      {[](DialogFields& f) { f.Captions[4] = "z"; }, &TSettings::LabelCaptions},
+      {[](DialogFields& f) { f.Hide = !f.Hide; }, &TSettings::HideWindow},
+      {[](DialogFields& f) { f.ShowAgain = "9"; }, &TSettings::BackAfter},
+      {[](DialogFields& f) { f.OnTop = !f.OnTop; }, &TSettings::StayOnTop},
+      {[](DialogFields& f) { f.SmallTitle = !f.SmallTitle; }, &TSettings::TitleBarSmall},
+      {[](DialogFields& f) { f.TaskBarVis = !f.TaskBarVis; }, &TSettings::TaskBarVisualize},
+      {[](DialogFields& f) { f.TaskBarTime = !f.TaskBarTime; }, &TSettings::TaskBarShowTime},
+      {[](DialogFields& f) { f.DefButtonIndex = 1 - f.DefButtonIndex; }, &TSettings::DefaultButton},
+      {[](DialogFields& f) { f.ClipCaptIndex = 1 - f.ClipCaptIndex; }, &TSettings::ClipCapt},
+      {[](DialogFields& f) { f.Clip2ch = !f.Clip2ch; }, &TSettings::CopyToBBS},
+      {[](DialogFields& f) { f.CopyAndExit = !f.CopyAndExit; }, &TSettings::ExitProgram},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    DialogFields confirmed = filled;
+    cases[i].change(confirmed);
+    EXPECT_EQ(ChangedFields(filled, confirmed), std::vector<SettingsField>{cases[i].field});
+  }
+}
+
 TEST(DialogToSettings, StoresEveryOtherField) {
   DialogFields f = Filled();
   f.Captions = {"T", "\"q\"", "a,b", " ", ""};

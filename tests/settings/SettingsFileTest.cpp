@@ -408,6 +408,43 @@ TEST_F(SettingsFileTest, FailedReadKeepsTheFileUntilConfirmed) {
   EXPECT_EQ(saved.Get("Prof", "CigsPerDay"), "99");
 }
 
+// After a failed load a save writes the keys that were read and the keys the user changed in the
+// dialog; every other key keeps its line, and no key or section is added.
+TEST_F(SettingsFileTest, AfterAFailedLoadOnlyReadAndChangedKeysAreWritten) {
+  const std::string original =
+      "[MainWindow]\r\nX=1\r\nY=2\r\nW=300\r\nH=120\r\n[Prof]\r\nStart=1E400\r\nCigsPerDay=7\r\n"
+      "YensPerBox=x\r\n[Visual]\r\nLabelCaptions=\"a\",\"b\"\r\n[ClipBoard]\r\nCopyToBBS=1\r\n";
+  ASSERT_FALSE(LoadFrom(original));
+  settings_.CigsPerDay = 15;
+  settings_.YensPerBox = 500;  // changed in memory, but not by the user
+  file_->Confirmed({&TSettings::CigsPerDay, &TSettings::HideWindow});
+  settings_.HideWindow = true;
+  bounds_ = WindowBounds{10, 20, 330, 100};
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(),
+            "[MainWindow]\r\nX=10\r\nY=20\r\nW=330\r\nH=100\r\n\r\n"
+            "[Prof]\r\nStart=1E400\r\nCigsPerDay=15\r\nYensPerBox=x\r\n\r\n"
+            "[Visual]\r\nLabelCaptions=\"a\",\"b\"\r\nHideWindow=1\r\n\r\n"
+            "[ClipBoard]\r\nCopyToBBS=1\r\n\r\n");
+  EXPECT_EQ(messages_.shown.size(), 1u);  // the read failure only
+}
+
+TEST_F(SettingsFileTest, AfterAnUnreadableFileNothingUnchangedIsWritten) {
+  fs::create_directory(path_);
+  SettingsFile file(path_, messages_, '.');
+  EXPECT_THROW(file.Load(settings_, bounds_), SettingsError);
+  fs::remove(path_);
+  WriteFile("[Prof]\r\nCigsPerDay=7\r\n;note\r\n");
+  // No key known: the close leaves the file alone.
+  EXPECT_TRUE(file.Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), "[Prof]\r\nCigsPerDay=7\r\n;note\r\n");
+  // A changed caption is the one key that a save may write.
+  file.Confirmed({&TSettings::LabelCaptions});
+  settings_.LabelCaptions = "\"n\"";
+  EXPECT_TRUE(file.Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), "[Prof]\r\nCigsPerDay=7\r\n\r\n[Visual]\r\nLabelCaptions=\"n\"\r\n\r\n");
+}
+
 TEST_F(SettingsFileTest, NoSaveWithoutALoad) {
   WriteFile("[Prof]\r\nCigsPerDay=7\r\n");
   SettingsFile file(path_, messages_, '.');

@@ -59,12 +59,16 @@ class TestOwner : public QWidget, public DialogOwner {
   QString ShownCaption(int index) const override { return captions.value(index); }
   QString ShownClipCaption() const override { return clipCaption; }
   TDateTime Now() const override { return now_; }
-  void DialogConfirmed() override { ++confirmations; }
+  void DialogConfirmed(const std::vector<SettingsField>& fields) override {
+    ++confirmations;
+    changed = fields;
+  }
 
   TSettings settings;
   QStringList captions;
   QString clipCaption;
   int confirmations = 0;
+  std::vector<SettingsField> changed;
 
  private:
   TDateTime now_;

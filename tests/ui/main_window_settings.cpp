@@ -283,7 +283,7 @@ TEST_F(MainWindowSettings, AnErrorEscapingTheSaveKeepsTheWindowOpenUntilTheNextC
 TEST_F(MainWindowSettings, ADirectoryInPlaceOfTheFileFailsTheSaveAndTheWindowStillCloses) {
   TForm1& form = Create();
   Show();
-  form.SettingsConfirmed();  // as after OK in the settings dialog
+  form.SettingsConfirmed({});  // as after OK in the settings dialog
   messages_.clear();
   std::filesystem::remove(IniPath());
   std::filesystem::create_directory(IniPath());
