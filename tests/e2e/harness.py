@@ -490,6 +490,10 @@ class Program:
         self.clock = clock
         self.proc = None
         self.log = None
+        # Extra environment (a preloaded shim, a session manager) and a command that runs the
+        # program (setpriv to drop to another user).
+        self.env_extra = {}
+        self.prefix = []
 
     def start(self):
         env = dict(self.session.env)
@@ -504,8 +508,10 @@ class Program:
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
             env["NO_FAKE_STAT"] = "1"
             env["FAKETIME_DONT_RESET"] = "1"
+        env.update(self.env_extra)
         self.log = open(os.path.join(self.folder, "program.log"), "wb")
-        self.proc = subprocess.Popen([self.exe], cwd=self.folder, env=env, stdout=self.log,
+        self.proc = subprocess.Popen(self.prefix + [self.exe], cwd=self.folder, env=env,
+                                     stdout=self.log,
                                      stderr=subprocess.STDOUT, start_new_session=True)
         return self
 

@@ -1,0 +1,161 @@
+"""Every way the desktop ends the program keeps what the user set: signals, a session manager's
+log-out, a kill right after the dialog's OK, and the X server going away."""
+
+import datetime
+import os
+import signal
+import subprocess
+import sys
+import threading
+import queue
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
+NEW_START_TEXT = h.general15(h.to_datetime_value(NEW_START))
+# The start-time edit EdY in the dialog's client area.
+ED_Y = (116 + 35 // 2, 18 + 20 // 2)
+
+
+class Ending(h.E2ETestCase):
+
+    def start(self, **env):
+        prog = self.new_program(h.settings_lines())
+        prog.env_extra.update(env)
+        prog.start()
+        self.addCleanup(prog.stop)
+        main = self.wait_main(prog)
+        return prog, main
+
+    def move(self, main, x, y):
+        """Moves the window as a user would and returns its new outer bounds."""
+        self.session.run(["xdotool", "windowmove", str(main), str(x), str(y)])
+        h.wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
+                   what="the window to move")
+        bounds = self.session.outer_bounds(main)
+        return bounds
+
+    def open_dialog_and_type_date(self, prog, main):
+        self.session.activate(main)
+        self.session.key("Return")
+        dlg = prog.wait_window(h.DIALOG_TITLE)
+        self.session.activate(dlg)
+        # Alt+T slides the cover open; the year edit comes into view last.
+        probe = (ED_Y[0] + 35 // 2 - 4, ED_Y[1] - 20 // 2 + 4)
+        covered = self.pixel(dlg, *probe)
+        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
+        h.wait_for(lambda: self.pixel(dlg, *probe) != covered, timeout=30,
+                   what="the cover to free the start-time fields")
+        info = self.session.wininfo(dlg)
+        self.session.click(info["x"] + ED_Y[0], info["y"] + ED_Y[1])
+        self.session.key("ctrl+a")
+        self.session.type_text("2026")
+        self.session.key("Tab")
+        self.session.type_text("3")
+        self.session.key("Tab")
+        self.session.type_text("5")
+        self.session.key("Tab")
+        self.session.type_text("22:")
+        self.session.key("ctrl+a")
+        self.session.type_text("39")
+        return dlg
+
+    def pixel(self, wid, x, y):
+        code, out = self.session.run_bytes(
+            ["import", "-window", hex(wid), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
+             "txt:-"], timeout=20)
+        return out.decode(errors="replace").strip().splitlines()[-1] if code == 0 else None
+
+    def expected(self, start, bounds):
+        x, y, w, hgt = bounds
+        return h.ini_bytes(h.settings_lines(Start=start, X=str(x), Y=str(y), W=str(w),
+                                            H=str(hgt)))
+
+    def confirm(self, prog, dlg):
+        self.session.key("Escape")  # Escape is OK
+        h.wait_for(lambda: dlg not in prog.windows(), interval=0.01,
+                   what="the dialog to close (%s)" % prog.output())
+
+    def test_signals_after_a_dialog_change_and_a_move(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                prog, main = self.start()
+                dlg = self.open_dialog_and_type_date(prog, main)
+                self.confirm(prog, dlg)
+                bounds = self.move(main, 300, 250)
+                os.kill(prog.proc.pid, sig)
+                self.assertEqual(prog.wait_exit(), 0)
+                self.assertEqual(prog.read_ini(), self.expected(NEW_START_TEXT, bounds))
+                prog.stop()
+
+    def test_signal_with_the_dialog_open_stores_none_of_its_edits(self):
+        prog, main = self.start()
+        bounds = self.move(main, 320, 260)
+        self.open_dialog_and_type_date(prog, main)
+        os.kill(prog.proc.pid, signal.SIGTERM)
+        self.assertEqual(prog.wait_exit(), 0)
+        self.assertEqual(prog.read_ini(), self.expected("36892", bounds))
+
+    def test_kill_right_after_ok_keeps_the_new_start(self):
+        prog, main = self.start()
+        dlg = self.open_dialog_and_type_date(prog, main)
+        self.confirm(prog, dlg)
+        os.kill(prog.proc.pid, signal.SIGKILL)
+        prog.proc.wait(timeout=h.TIMEOUT)
+        self.assertEqual(h.parse_ini(prog.read_ini())["Prof"]["Start"], NEW_START_TEXT)
+
+    def test_logout_from_a_session_manager(self):
+        manager_exe = os.environ.get("ZUMBRELO_XSMP_MANAGER")
+        if not manager_exe:
+            self.skipTest("ZUMBRELO_XSMP_MANAGER is not set")
+        manager = subprocess.Popen([manager_exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, env=self.session.env,
+                                   start_new_session=True)
+        self.addCleanup(h.kill_group, manager)
+        lines = queue.Queue()
+
+        def pump():
+            for raw in manager.stdout:
+                lines.put(raw.decode(errors="replace").rstrip("\n"))
+        threading.Thread(target=pump, daemon=True).start()
+        seen = []
+
+        def wait_line(predicate, what):
+            def found():
+                while not lines.empty():
+                    seen.append(lines.get())
+                    if predicate(seen[-1]):
+                        return seen[-1]
+                return None
+            return h.wait_for(found, what="%s from the session manager (seen %r)" % (what, seen))
+
+        address = wait_line(lambda l: l.startswith("SESSION_MANAGER="), "its address")
+        prog, main = self.start(SESSION_MANAGER=address.split("=", 1)[1])
+        wait_line(lambda l: l == "registered", "the registration")
+        wait_line(lambda l: l.startswith("done"), "the first save")
+        bounds = self.move(main, 280, 240)
+        del seen[:]
+        manager.stdin.write(b"logout\n")
+        manager.stdin.flush()
+        self.assertEqual(wait_line(lambda l: l.startswith("done"), "the save"), "done 1")
+        restart = [l for l in seen if l.startswith("property RestartCommand ")]
+        hint = [l for l in seen if l.startswith("property RestartStyleHint ")]
+        self.assertEqual(restart, ["property RestartCommand " + prog.exe])
+        self.assertEqual(hint, ["property RestartStyleHint 0"])  # SmRestartIfRunning
+        self.assertEqual(prog.wait_exit(), 0)
+        self.assertEqual(prog.read_ini(), self.expected("36892", bounds))
+
+    def test_x_server_going_away_saves_the_last_bounds(self):
+        prog, main = self.start()
+        bounds = self.move(main, 310, 270)
+        # The X server ends; the window system connection breaks under the program.
+        xvfb = self.session.procs[0]
+        h.kill_group(xvfb)
+        prog.wait_exit()
+        self.assertEqual(prog.read_ini(), self.expected("36892", bounds))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
