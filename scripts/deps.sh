@@ -6,7 +6,7 @@ set -euo pipefail
 build=(g++ cmake make pkg-config qt6-base-dev libxcb1-dev libgl-dev fonts-ipafont-gothic)
 run=(xvfb openbox)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils xclip
-      faketime imagemagick clang libclang-rt-14-dev python3 locales-all)
+      faketime imagemagick clang libclang-rt-14-dev python3 locales-all libsm-dev libice-dev acl)
 
 case "${1:-}" in
   run) wanted=("${build[@]}") ;;
