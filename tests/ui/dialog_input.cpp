@@ -541,6 +541,8 @@ TEST_F(InputTest, OkStoresIntoTheOwnersRecordAndConfirmsToItOnce) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
   }
   EXPECT_EQ(owner.confirmations, 1);
+  // Only the count was edited: the other stored values are no change of the user's.
+  EXPECT_EQ(owner.changed, std::vector<SettingsField>{&TSettings::CigsPerDay});
   EXPECT_EQ(owner.settings.CigsPerDay, 12);
   EXPECT_EQ(owner.settings.ClipCapt, 1);
   EXPECT_EQ(Captions(owner.settings), (QStringList{"T", "a", "b", "c", "d"}));
