@@ -13,15 +13,15 @@ static int Hit(const char* path) {
   return failing && *failing && path && strcmp(path, failing) == 0;
 }
 
-#define FORWARD(name, ret, params, args, path)         \
-  ret name params {                                    \
-    static ret(*real) params;                          \
-    if (Hit(path)) {                                   \
-      errno = EIO;                                     \
-      return -1;                                       \
-    }                                                  \
+#define FORWARD(name, ret, params, args, path)                \
+  ret name params {                                           \
+    static ret(*real) params;                                 \
+    if (Hit(path)) {                                          \
+      errno = EIO;                                            \
+      return -1;                                              \
+    }                                                         \
     if (!real) real = (ret(*) params)dlsym(RTLD_NEXT, #name); \
-    return real args;                                  \
+    return real args;                                         \
   }
 
 FORWARD(stat, int, (const char* p, struct stat* b), (p, b), p)

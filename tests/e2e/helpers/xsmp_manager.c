@@ -37,8 +37,12 @@ static Status RegisterClient(SmsConn c, SmPointer data, char* previousId) {
   return 1;
 }
 
-static void InteractRequest(SmsConn c, SmPointer d, int t) { (void)c, (void)d, (void)t; }
-static void InteractDone(SmsConn c, SmPointer d, Bool x) { (void)c, (void)d, (void)x; }
+static void InteractRequest(SmsConn c, SmPointer d, int t) {
+  (void)c, (void)d, (void)t;
+}
+static void InteractDone(SmsConn c, SmPointer d, Bool x) {
+  (void)c, (void)d, (void)x;
+}
 static void SaveYourselfRequest(SmsConn c, SmPointer d, int t, Bool s, int i, Bool f, Bool g) {
   (void)c, (void)d, (void)t, (void)s, (void)i, (void)f, (void)g;
 }
@@ -103,9 +107,9 @@ static Status NewClient(SmsConn c, SmPointer data, unsigned long* mask, SmsCallb
                         char** failure) {
   (void)c, (void)data, (void)failure;
   *mask = 0;
-#define SET(proc, field, fn)           \
-  *mask |= proc;                       \
-  cb->field.callback = fn;             \
+#define SET(proc, field, fn) \
+  *mask |= proc;             \
+  cb->field.callback = fn;   \
   cb->field.manager_data = NULL;
   SET(SmsRegisterClientProcMask, register_client, RegisterClient)
   SET(SmsInteractRequestProcMask, interact_request, InteractRequest)
