@@ -1,7 +1,14 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <cstdio>
+#include <string>
+
+#include "counter/Clock.h"
+#include "settings/SettingsPlace.h"
+#include "ui/Desktop.h"
 #include "ui/Session.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit1.h"
@@ -26,6 +33,19 @@ void ServeClipboardAfterExit(QApplication& app) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The command line is read before the window system is touched: --help, --version and a bad
+  // option need no display and open no window.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QString out, err;
+  const zumbrelo::CommandLine commandLine =
+      zumbrelo::ParseCommandLine(arguments, QStringLiteral(ZUMBRELO_VERSION), out, err);
+  if (commandLine.exitCode) {
+    std::fputs(out.toLocal8Bit().constData(), stdout);
+    std::fputs(err.toLocal8Bit().constData(), stderr);
+    return *commandLine.exitCode;
+  }
+
   // Task-bar entry, stay-on-top and the cursor position are X11 notions: under Wayland ask for
   // XWayland.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -36,15 +56,29 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zumbrelo"));
+  QApplication::setApplicationVersion(QStringLiteral(ZUMBRELO_VERSION));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(zumbrelo::kAppId));
+  // Every window of the program carries the icon (_NET_WM_ICON), so task bars show it.
+  QApplication::setWindowIcon(zumbrelo::ApplicationIcon());
   // The program ends when the main window closes, not when its last visible window goes (the
   // auto-hide hides the only one).
   QApplication::setQuitOnLastWindowClosed(false);
   zumbrelo::SetApplicationTitle(QStringLiteral("Zumbrelo"));
 
+  // Chosen once: every load and save of the run uses this path. A per-user folder that cannot
+  // be made is reported like any file error; the load then reports the file it could not create.
+  std::string settingsPath;
+  zumbrelo::Guarded([&] {
+    const zumbrelo::SettingsPlace place =
+        zumbrelo::ChooseSettingsPlace(zumbrelo::CurrentPlaceFacts(commandLine.settingsFile));
+    settingsPath = place.path;
+    if (!place.folderToCreate.empty()) zumbrelo::CreateSettingsFolder(place.folderToCreate);
+  });
+
   int result = 0;
   zumbrelo::SessionEnd sessionEnd;
   {
-    zumbrelo::TForm1 form;
+    zumbrelo::TForm1 form(settingsPath, &zumbrelo::CurrentLocalDateTime);
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     form.ShowForm();

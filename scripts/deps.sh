@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given package set needs, when they are missing.
-# Usage: scripts/deps.sh run|test
+# Usage: scripts/deps.sh run|test|package
 set -euo pipefail
 
-build=(g++ cmake make pkg-config qt6-base-dev libxcb1-dev libgl-dev fonts-ipafont-gothic)
+build=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libgl-dev
+       fonts-ipafont-gothic)
 run=(xvfb openbox)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils xclip
-      faketime imagemagick clang libclang-rt-14-dev python3 locales-all libsm-dev libice-dev acl)
+      faketime imagemagick clang libclang-rt-14-dev python3 locales-all libsm-dev libice-dev acl
+      desktop-file-utils appstream dpkg-dev file util-linux)
 
 case "${1:-}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  package) wanted=("${build[@]}" dpkg-dev file) ;;
+  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac
 
 missing=()

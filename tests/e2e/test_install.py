@@ -1,0 +1,290 @@
+"""The installed program: `cmake --install` into a staging prefix, the desktop files validated,
+and the installed command run as an unprivileged user, whose settings then live in
+$XDG_CONFIG_HOME/zumbrelo/ (a folder beside the command that the user cannot write), or beside a
+copy of the command in a folder the user can write."""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+APP_ID = "io.github.zumbrelo.Zumbrelo"
+INSTALLED = [
+    "bin/zumbrelo",
+    "share/applications/%s.desktop" % APP_ID,
+    "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
+    "share/metainfo/%s.metainfo.xml" % APP_ID,
+]
+USER = "nobody"
+USER_UID = 65534
+USER_GID = 65534
+
+_stage = None
+
+
+def stage():
+    """The staging prefix, installed once for the module from the build tree."""
+    global _stage
+    if _stage is None:
+        build = os.environ.get("ZUMBRELO_BUILD_DIR")
+        if not build:
+            raise AssertionError("ZUMBRELO_BUILD_DIR does not name the build tree")
+        top = tempfile.mkdtemp(prefix="zumbrelo-stage-")
+        os.chmod(top, 0o755)
+        prefix = os.path.join(top, "usr")
+        res = subprocess.run([os.environ.get("ZUMBRELO_CMAKE", "cmake"), "--install", build,
+                              "--prefix", prefix], capture_output=True, timeout=120)
+        if res.returncode != 0:
+            raise AssertionError("cmake --install failed:\n" + res.stderr.decode(errors="replace"))
+        _stage = (top, prefix)
+    return _stage[1]
+
+
+def tearDownModule():
+    if _stage is not None:
+        shutil.rmtree(_stage[0], True)
+
+
+def version():
+    v = os.environ.get("ZUMBRELO_VERSION")
+    if not v:
+        raise AssertionError("ZUMBRELO_VERSION is not set")
+    return v
+
+
+class InstalledFiles(unittest.TestCase):
+
+    def test_installed_layout(self):
+        prefix = stage()
+        found = sorted(os.path.relpath(os.path.join(d, f), prefix)
+                       for d, _, files in os.walk(prefix) for f in files)
+        self.assertEqual(found, sorted(INSTALLED))
+        mode = os.stat(os.path.join(prefix, "bin/zumbrelo")).st_mode
+        self.assertTrue(mode & stat.S_IXOTH)
+
+    def test_desktop_entry_validates(self):
+        path = os.path.join(stage(), INSTALLED[1])
+        res = subprocess.run(["desktop-file-validate", path], capture_output=True, timeout=60)
+        self.assertEqual(res.returncode, 0, res.stdout.decode() + res.stderr.decode())
+        # desktop-file-validate prints hints and warnings without failing.
+        self.assertEqual(res.stdout.decode().strip(), "")
+        with open(path, encoding="utf-8") as f:
+            entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        self.assertEqual(entry["Name"], "Zumbrelo")
+        self.assertEqual(entry["Name[ja]"], "禁煙カウンター")
+        self.assertEqual(entry["Exec"], "zumbrelo")
+        self.assertEqual(entry["Icon"], APP_ID)
+        self.assertEqual(entry["Categories"], "Utility;Qt;")
+        self.assertEqual(entry["StartupWMClass"], "Zumbrelo")
+
+    def test_metainfo_validates(self):
+        path = os.path.join(stage(), INSTALLED[3])
+        res = subprocess.run(["appstreamcli", "validate", "--no-net", path], capture_output=True,
+                             timeout=60)
+        self.assertEqual(res.returncode, 0, res.stdout.decode() + res.stderr.decode())
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<release version="%s"' % version(), text)
+        self.assertIn("<id>%s</id>" % APP_ID, text)
+
+    def test_command_line_needs_no_display(self):
+        exe = os.path.join(stage(), "bin/zumbrelo")
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        res = subprocess.run([exe, "--version"], env=env, capture_output=True, timeout=30)
+        self.assertEqual((res.returncode, res.stdout.decode(), res.stderr.decode()),
+                         (0, "Zumbrelo %s\n" % version(), ""))
+        res = subprocess.run([exe, "--help"], env=env, capture_output=True, timeout=30)
+        self.assertEqual(res.returncode, 0)
+        self.assertIn("--settings <FILE>", res.stdout.decode())
+        res = subprocess.run([exe, "--bogus"], env=env, capture_output=True, timeout=30)
+        self.assertEqual(res.returncode, 2)
+        self.assertEqual(res.stdout, b"")
+        self.assertTrue(res.stderr.decode().startswith("zumbrelo: Unknown option 'bogus'."))
+        self.assertIn("Usage: ", res.stderr.decode())
+
+
+class UserProgram(h.Program):
+    """The installed command run as an unprivileged user with its own home."""
+
+    def __init__(self, session, folder, exe, ini, home, xdg, args=()):
+        super().__init__(session, folder)
+        self.exe = exe
+        self.ini = ini
+        self.home = home
+        self.xdg = xdg
+        self.args = list(args)
+
+    def start(self):
+        env = dict(self.session.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "HOME": self.home, "XDG_CONFIG_HOME": self.xdg,
+                    "USER": USER, "LOGNAME": USER})
+        env.pop("XDG_RUNTIME_DIR", None)
+        self.log = open(os.path.join(self.folder, "program.log"), "wb")
+        self.proc = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % USER_UID, "--regid=%d" % USER_GID, "--clear-groups",
+             "--", self.exe] + self.args,
+            cwd=self.home, env=env, stdout=self.log, stderr=subprocess.STDOUT,
+            start_new_session=True)
+        return self
+
+
+class InstalledProgram(h.E2ETestCase):
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("dropping to an unprivileged user needs root")
+        super().setUp()
+        self.prefix = stage()
+        os.chmod(self.tmp, 0o755)
+        # The user's scratch home; the configuration folder does not exist yet.
+        self.home = os.path.join(self.tmp, "user")
+        os.mkdir(self.home)
+        os.chown(self.home, USER_UID, USER_GID)
+        self.xdg = os.path.join(self.home, "xdg-config")
+
+    def run_as_user(self, exe, ini, args=(), xdg=None):
+        prog = UserProgram(self.session, self.home, exe, ini, self.home,
+                           xdg or self.xdg, args)
+        prog.start()
+        self.addCleanup(prog.stop)
+        return prog
+
+    def first_start(self, prog):
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), h.TEXT_FILE_CREATED.format(path=prog.ini))
+        self.assertEqual(prog.read_ini(), h.DEFAULT_INI)
+        self.assertEqual(len(prog.read_ini()), 420)
+        self.assertEqual(os.stat(prog.ini).st_uid, USER_UID)
+        self.dismiss_box(prog, box)
+        main = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        return main
+
+    def close(self, prog, main):
+        self.close_window(prog, main)
+        self.assertEqual(prog.wait_exit(), 0)
+
+    def test_settings_in_xdg_config_home_then_beside_a_portable_copy(self):
+        exe = os.path.join(self.prefix, "bin/zumbrelo")
+        ini = os.path.join(self.xdg, "zumbrelo", "zumbrelo.ini")
+        prog = self.run_as_user(exe, ini)
+        main = self.first_start(prog)
+        # Both folders were made private to the user.
+        for folder in (self.xdg, os.path.dirname(ini)):
+            st = os.stat(folder)
+            self.assertEqual((stat.S_IMODE(st.st_mode), st.st_uid), (0o700, USER_UID), folder)
+        # The window carries the icon, and its class is the desktop entry's StartupWMClass.
+        sizes = re.findall(r"Icon \((\d+) x (\d+)\)", self.session.prop(main, "_NET_WM_ICON"))
+        for size in ("16", "32", "48"):
+            self.assertIn((size, size), sizes)
+        self.assertEqual(self.session.prop(main, "WM_CLASS"),
+                         'WM_CLASS(STRING) = "zumbrelo", "Zumbrelo"')
+        bounds = self.session.outer_bounds(main)
+        self.close(prog, main)
+        self.assertEqual(prog.read_ini(), h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds)))
+        self.assertEqual(os.listdir(os.path.join(self.prefix, "bin")), ["zumbrelo"])
+
+        # A copy in a folder that the user can write keeps its file beside it, as always.
+        portable = os.path.join(self.home, "portable")
+        os.mkdir(portable)
+        shutil.copy2(exe, os.path.join(portable, "zumbrelo"))
+        os.chown(portable, USER_UID, USER_GID)
+        kept = prog.read_ini()
+        prog2 = self.run_as_user(os.path.join(portable, "zumbrelo"),
+                                 os.path.join(portable, "zumbrelo.ini"))
+        main2 = self.first_start(prog2)
+        self.close(prog2, main2)
+        self.assertTrue(os.path.isfile(os.path.join(portable, "zumbrelo.ini")))
+        self.assertEqual(prog.read_ini(), kept)
+
+        # With a file beside the installed command (read-only to the user), that file is used.
+        shutil.copy2(ini, os.path.join(self.prefix, "bin/zumbrelo.ini"))
+        self.addCleanup(os.unlink, os.path.join(self.prefix, "bin/zumbrelo.ini"))
+        prog3 = self.run_as_user(exe, os.path.join(self.prefix, "bin/zumbrelo.ini"))
+        main3 = self.wait_main(prog3)
+        h.wait_for(lambda: self.is_viewable(main3), what="the main window to map")
+        self.assertEqual(h.find_boxes(prog3), [])
+        self.close_window(prog3, main3)
+        # The save cannot replace a file in a folder that the user cannot write.
+        box = self.wait_box(prog3)
+        self.assertEqual(self.box_text(box), "設定を保存できませんでした。")
+        self.dismiss_box(prog3, box)
+        self.assertEqual(prog3.wait_exit(), 0)
+
+    def test_settings_option(self):
+        exe = os.path.join(self.prefix, "bin/zumbrelo")
+        # Relative to the working folder (the user's home here), named in full in the notice.
+        prog = self.run_as_user(exe, os.path.join(self.home, "mine.ini"), ["--settings", "mine.ini"])
+        main = self.first_start(prog)
+        self.close(prog, main)
+        self.assertFalse(os.path.exists(self.xdg))
+
+        # A folder that does not exist is not made: the file error, and nothing is written.
+        missing = os.path.join(self.home, "nowhere", "z.ini")
+        prog = self.run_as_user(exe, missing, ["--settings", missing])
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), "%s: No such file or directory." % missing)
+        self.dismiss_box(prog, box)
+        main = self.wait_main(prog)
+        self.close(prog, main)
+        self.assertFalse(os.path.exists(os.path.dirname(missing)))
+        self.assertFalse(os.path.exists(self.xdg))
+
+    def test_unwritable_xdg_config_home(self):
+        exe = os.path.join(self.prefix, "bin/zumbrelo")
+        xdg = os.path.join(self.tmp, "root-owned")
+        os.mkdir(xdg, 0o755)
+        ini = os.path.join(xdg, "zumbrelo", "zumbrelo.ini")
+        prog = self.run_as_user(exe, ini, xdg=xdg)
+        # The folder that could not be made, then the file that could not be created.
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), "%s/zumbrelo: Permission denied." % xdg)
+        self.dismiss_box(prog, box)
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), "%s: No such file or directory." % ini)
+        self.dismiss_box(prog, box)
+        main = self.wait_main(prog)
+        self.close(prog, main)
+        self.assertEqual(os.listdir(xdg), [])
+        self.assertEqual(os.listdir(self.home), ["program.log"])
+
+    def clients(self):
+        """The windows that the window manager manages."""
+        return re.findall(r"0x[0-9a-f]+",
+                          self.session.prop(self.session.root(), "_NET_CLIENT_LIST"))
+
+    def test_unknown_option_opens_no_window(self):
+        exe = os.path.join(self.prefix, "bin/zumbrelo")
+        clients = self.clients()
+        res = subprocess.run(
+            ["setpriv", "--reuid=%d" % USER_UID, "--regid=%d" % USER_GID, "--clear-groups",
+             "--", exe, "--bogus"],
+            env=dict(self.session.env, HOME=self.home, XDG_CONFIG_HOME=self.xdg),
+            capture_output=True, timeout=30)
+        self.assertEqual(res.returncode, 2)
+        self.assertEqual(res.stdout, b"")
+        err = res.stderr.decode()
+        self.assertTrue(err.startswith("zumbrelo: Unknown option 'bogus'.\n\nUsage: "), err)
+        self.assertIn("--settings <FILE>", err)
+        self.assertEqual(self.clients(), clients)
+        self.assertFalse(os.path.exists(self.xdg))
+
+
+def with_bounds(lines, bounds):
+    out = list(lines)
+    for key, value in zip("XYWH", bounds):
+        i = out.index(next(line for line in out if line.startswith(key + "=")))
+        out[i] = "%s=%d" % (key, value)
+    return out
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
