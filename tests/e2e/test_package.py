@@ -88,7 +88,9 @@ class Package(unittest.TestCase):
         self.assertRegex(control["Maintainer"], r"^.+ <.+@.+>$")
         self.assertEqual(control["Description"],
                          "quit-smoking counter with a Japanese user interface")
-        self.assertIn("Zumbrelo counts", fields)
+        # The long description follows the synopsis without repeating it.
+        self.assertIn("\nDescription: quit-smoking counter with a Japanese user interface\n"
+                      " Zumbrelo counts", fields)
         depends = [d.strip().split(" ")[0] for d in control["Depends"].split(",")]
         # Found by dpkg-shlibdeps, and the faces added by hand.
         for name in ("libc6", "libqt6widgets6", "libqt6svg6", "libxcb1", "fonts-ipafont-gothic"):
