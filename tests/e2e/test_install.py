@@ -114,23 +114,29 @@ class InstalledFiles(unittest.TestCase):
 class UserProgram(h.Program):
     """The installed command run as an unprivileged user with its own home."""
 
-    def __init__(self, session, folder, exe, ini, home, xdg, args=()):
+    def __init__(self, session, folder, exe, ini, home, xdg, args=(), display_option=False):
         super().__init__(session, folder)
         self.exe = exe
         self.ini = ini
         self.home = home
         self.xdg = xdg
         self.args = list(args)
+        # The display named by Qt's own -display option instead of $DISPLAY.
+        self.display_option = display_option
 
     def start(self):
         env = dict(self.session.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "HOME": self.home, "XDG_CONFIG_HOME": self.xdg,
                     "USER": USER, "LOGNAME": USER})
         env.pop("XDG_RUNTIME_DIR", None)
+        args = list(self.args)
+        if self.display_option:
+            env.pop("DISPLAY")
+            args += ["-display", self.session.display]
         self.log = open(os.path.join(self.folder, "program.log"), "wb")
         self.proc = subprocess.Popen(
             ["setpriv", "--reuid=%d" % USER_UID, "--regid=%d" % USER_GID, "--clear-groups",
-             "--", self.exe] + self.args,
+             "--", self.exe] + args,
             cwd=self.home, env=env, stdout=self.log, stderr=subprocess.STDOUT,
             start_new_session=True)
         return self
@@ -150,9 +156,9 @@ class InstalledProgram(h.E2ETestCase):
         os.chown(self.home, USER_UID, USER_GID)
         self.xdg = os.path.join(self.home, "xdg-config")
 
-    def run_as_user(self, exe, ini, args=(), xdg=None):
+    def run_as_user(self, exe, ini, args=(), xdg=None, display_option=False):
         prog = UserProgram(self.session, self.home, exe, ini, self.home,
-                           xdg or self.xdg, args)
+                           xdg or self.xdg, args, display_option)
         prog.start()
         self.addCleanup(prog.stop)
         return prog
@@ -221,8 +227,10 @@ class InstalledProgram(h.E2ETestCase):
 
     def test_settings_option(self):
         exe = os.path.join(self.prefix, "bin/zumbrelo")
-        # Relative to the working folder (the user's home here), named in full in the notice.
-        prog = self.run_as_user(exe, os.path.join(self.home, "mine.ini"), ["--settings", "mine.ini"])
+        # Relative to the working folder (the user's home here), named in full in the notice;
+        # Qt's own -display option reaches Qt.
+        prog = self.run_as_user(exe, os.path.join(self.home, "mine.ini"),
+                                ["--settings", "mine.ini"], display_option=True)
         main = self.first_start(prog)
         self.close(prog, main)
         self.assertFalse(os.path.exists(self.xdg))
