@@ -25,6 +25,9 @@ class WindowGlue {
   // Asks the window manager for the frame it would give the window (_NET_REQUEST_FRAME_EXTENTS)
   // and waits briefly for the answer; nullopt when there is none.
   virtual std::optional<QMargins> RequestFrameExtents(QWidget* window) = 0;
+  // Asks the window manager to make the window the active one (_NET_ACTIVE_WINDOW from an
+  // application, with the time of the last event); done at the map when the window is unmapped.
+  virtual void RequestActivation(QWidget* window) = 0;
   // Brings a shown window to the front and asks for the focus (Qt's request, on every platform).
   virtual void Activate(QWidget* window);
   // A UTF8_STRING property on a top-level window's native window, for scripts to read.
