@@ -435,7 +435,7 @@ void TForm1::ShowForm() {
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
   FormShow();
   // A window manager may leave a window without a task-bar button unfocused; the window asks.
-  Glue().RequestActivation(this);
+  Glue().Activate(this);
   frameChecks_ = 0;
   unexposedChecks_ = 0;
   placing_ = true;
@@ -713,7 +713,7 @@ void TForm1::BtnGoConfClick() {
     Form2->exec();
   });
   // The modal dialog hands the focus back to its owner.
-  if (isVisible()) Glue().RequestActivation(this);
+  if (isVisible()) Glue().Activate(this);
 }
 
 QPushButton* TForm1::ReturnTarget() const {

@@ -15,7 +15,6 @@ class NoGlue : public WindowGlue {
   void RefreshWindowType(QWidget*) override {}
   void SetSkipTaskbar(QWidget*, bool) override {}
   std::optional<QMargins> RequestFrameExtents(QWidget*) override { return std::nullopt; }
-  void RequestActivation(QWidget*) override {}
   void SetTextProperty(QWidget*, const char*, const QString&) override {}
   bool ClipboardManagerPresent() override { return false; }
 };

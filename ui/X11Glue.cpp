@@ -132,12 +132,6 @@ class X11Glue : public WindowGlue {
     return std::nullopt;
   }
 
-  void RequestActivation(QWidget* window) override {
-    // Qt's request on xcb is _NET_ACTIVE_WINDOW with source 1 and the last event's time, and it
-    // waits for the map.
-    if (QWindow* handle = window ? window->windowHandle() : nullptr) handle->requestActivate();
-  }
-
   void SetTextProperty(QWidget* window, const char* name, const QString& text) override {
     xcb_connection_t* c = connection_;
     QWindow* handle = window ? window->windowHandle() : nullptr;

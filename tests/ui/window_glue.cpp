@@ -22,7 +22,6 @@ TEST(WindowGlue, OffX11EveryRequestIsANoOpAndActivationStaysQts) {
   glue.RefreshWindowType(&window);
   glue.SetSkipTaskbar(&window, true);
   glue.SetTextProperty(&window, "_ZUMBRELO_MESSAGE", QStringLiteral("x"));
-  glue.RequestActivation(&window);
   EXPECT_TRUE(window.testAttribute(Qt::WA_X11NetWmWindowTypeUtility));
   glue.Activate(&window);
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
