@@ -111,6 +111,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l,
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
   label->setProperty("designedWidth", w);
+  // Opaque, like the edits: a unit label lies above a long caption that runs under it.
+  label->setAutoFillBackground(true);
   label->setGeometry(l, t, w, h);
   return label;
 }

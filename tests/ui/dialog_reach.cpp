@@ -25,9 +25,9 @@ void Type(const QString& text) {
   for (const QChar ch : text) {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
-    const int key = ch == u':' ? int(Qt::Key_Colon)
-                    : ch.isDigit()  ? int(Qt::Key_0) + ch.digitValue()
-                                    : int(ch.toUpper().unicode());
+    const int key = ch == u':'     ? int(Qt::Key_Colon)
+                    : ch.isDigit() ? int(Qt::Key_0) + ch.digitValue()
+                                   : int(ch.toUpper().unicode());
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
@@ -131,8 +131,8 @@ TEST_F(DialogReach, AltChordsTypeNothingIntoTheEditsButAltGrDoes) {
       QApplication::sendEvent(edit, &press);
       QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, QString::fromLatin1(c.text));
       QApplication::sendEvent(edit, &release);
-      EXPECT_EQ(edit->text(), c.types ? QStringLiteral("ab") + QLatin1String(c.text)
-                                      : QStringLiteral("ab"));
+      EXPECT_EQ(edit->text(),
+                c.types ? QStringLiteral("ab") + QLatin1String(c.text) : QStringLiteral("ab"));
     }
   }
   EXPECT_EQ(d->PnlCover->height(), 0);
