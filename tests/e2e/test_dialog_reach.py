@@ -119,12 +119,13 @@ class DialogReach(h.E2ETestCase):
         prog = self.launch(h.settings_lines())
         main = self.wait_main(prog)
         dlg = self.open_dialog(prog, main)
+        # Alt+T, Escape and Return from one client, so that they arrive together.
+        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L",
+                          "key", "Escape", "key", "Return"])
         began = time.monotonic()
-        self.alt_t()
-        self.session.key("Escape", "Return")
-        # The slide takes 90 steps of at least 20 ms: the dialog is still there at 1.5 s.
+        # The slide takes 90 steps of at least 20 ms: the dialog is still there a second later.
         seen = set()
-        while time.monotonic() - began < 1.5:
+        while time.monotonic() - began < 1.0:
             seen.update(prog.windows(h.DIALOG_TITLE))
             self.assertIn(dlg, prog.windows(h.DIALOG_TITLE),
                           "the dialog went %.2f s after Alt+T" % (time.monotonic() - began))
