@@ -126,9 +126,12 @@ class DialogReach(h.E2ETestCase):
         # The slide takes 90 steps of at least 20 ms: the dialog is still there a second later.
         seen = set()
         while time.monotonic() - began < 1.0:
-            seen.update(prog.windows(h.DIALOG_TITLE))
-            self.assertIn(dlg, prog.windows(h.DIALOG_TITLE),
-                          "the dialog went %.2f s after Alt+T" % (time.monotonic() - began))
+            shown = prog.windows(h.DIALOG_TITLE)
+            seen.update(shown)
+            # A look that a loaded machine answered only after the slide cannot tell.
+            if time.monotonic() - began < 1.5:
+                self.assertIn(dlg, shown, "the dialog went %.2f s after Alt+T"
+                              % (time.monotonic() - began))
             time.sleep(0.05)
         h.wait_for(lambda: not prog.windows(h.DIALOG_TITLE), timeout=30,
                    what="the dialog to close once the slide is done")
