@@ -26,6 +26,8 @@ class DialogOwner {
   // clipboard button's caption.
   virtual QString ShownCaption(int index) const = 0;
   virtual QString ShownClipCaption() const = 0;
+  // The owner's outer bounds (frame included), which the dialog is centred over.
+  virtual WindowBounds DialogOwnerBounds() const = 0;
   // The local date-time now, for the current-time button.
   virtual TDateTime Now() const = 0;
   // OK has stored new settings: the window takes them on. `changed` names the fields whose

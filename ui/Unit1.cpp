@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
@@ -30,8 +31,10 @@
 #include "counter/Report.h"
 #include "counter/Schedule.h"
 #include "counter/WindowFrame.h"
+#include "counter/WindowPlace.h"
 #include "settings/CaptionList.h"
 #include "settings/Texts.h"
+#include "ui/Button.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit2.h"
 #include "ui/WindowGlue.h"
@@ -49,6 +52,14 @@ constexpr int kClientWidth = 338, kClientHeight = 83;
 constexpr int kDesignedLeft = 200, kDesignedTop = 100;
 // Panel4 keeps its distance to the right edge.
 constexpr int kPanel4Right = kClientWidth - 278;
+// Qt keeps two pixels inside the frame on each side; the designed edits hold two digits of a
+// 12 pixel face in 19 pixels only with one pixel on the left and none on the right. A text too
+// wide for that (2511 life days in 29 pixels of a substitute face) may use every pixel between
+// the frame lines.
+constexpr QMargins kTextMargins(-1, 0, -2, 0), kTightTextMargins(-3, 0, -3, 0);
+constexpr int kQtTextInset = 2;
+// 25 ms apart: five seconds for the first map.
+constexpr int kMaxUnexposedChecks = 200;
 
 // Bars without a style sheet (whose painting is costly): a segmented bar draws its fill as
 // separate blocks over the application style's groove; a smooth bar is the style's own band.
@@ -100,17 +111,22 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l,
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
   label->setProperty("designedWidth", w);
+  // Opaque, like the edits: a unit label lies above a long caption that runs under it.
+  label->setAutoFillBackground(true);
   label->setGeometry(l, t, w, h);
   return label;
 }
 
 // An edit with a plain one-pixel frame of its own: the style's rounded, shaded frame costs
-// several times the text itself at each repaint, and a style sheet costs more still.
+// several times the text itself at each repaint, and a style sheet costs more still. Without
+// the style's frame nothing paints the background, so the edit fills it itself: a long label
+// beneath must not show through the digits.
 class FlatEdit : public QLineEdit {
  public:
   FlatEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
     setFrame(false);
     setContentsMargins(1, 1, 1, 1);
+    setAutoFillBackground(true);
   }
 
  protected:
@@ -127,16 +143,14 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int 
   auto* edit = new FlatEdit(text, parent);
   edit->setObjectName(QLatin1String(name));
   edit->setFocusPolicy(Qt::ClickFocus);
-  // Qt keeps two pixels inside the frame on each side; the designed edits hold two digits of a
-  // 12 pixel face in 19 pixels only with one pixel on the left and none on the right.
-  edit->setTextMargins(-1, 0, -2, 0);
+  edit->setTextMargins(kTextMargins);
   edit->setGeometry(l, t, w, h);
   return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
-                        int h) {
-  auto* button = new QPushButton(text, parent);
+TButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                    int h) {
+  auto* button = new TButton(text, parent);
   button->setObjectName(QLatin1String(name));
   button->setFocusPolicy(Qt::StrongFocus);
   // Outside a dialog an auto-default button loses its default state when the focus leaves it;
@@ -163,7 +177,26 @@ FrameMargins Frame(const QMargins& m) {
 
 void SetText(QLineEdit* edit, const std::string& text) {
   const QString value = FromSjis(text);
-  if (edit->text() != value) edit->setText(value);
+  if (edit->text() == value) return;
+  edit->setText(value);
+  const QMargins& room = kTextMargins;
+  const int designedWidth =
+      edit->contentsRect().width() - room.left() - room.right() - 2 * kQtTextInset;
+  // The text and the cursor's pixel after it.
+  const int used = edit->fontMetrics().horizontalAdvance(value) + 1;
+  const QMargins margins = used <= designedWidth ? kTextMargins : kTightTextMargins;
+  if (edit->textMargins() != margins) edit->setTextMargins(margins);
+  // A text wider than its edit shows its leading digits, not its end.
+  edit->setCursorPosition(0);
+}
+
+std::vector<WindowBounds> ScreenAreas() {
+  std::vector<WindowBounds> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect r = screen->availableGeometry();
+    areas.push_back(WindowBounds{r.x(), r.y(), r.width(), r.height()});
+  }
+  return areas;
 }
 
 }  // namespace
@@ -269,6 +302,14 @@ void TForm1::BuildLayout() {
   BtnGoConf = MakeButton(Panel4, "BtnGoConf", QStringLiteral("設定"), 2, 0, 50, 19);
   BtnClip = MakeButton(Panel4, "BtnClip", FromSjis(Sjis(Txt::ClipFullWidth)), 2, 19, 50, 20);
   BtnGoConf->setDefault(true);
+  // The default frame goes with Return: to the focused button, else to the default button.
+  for (QPushButton* button : {BtnGoConf, BtnClip})
+    static_cast<TButton*>(button)->SetDefaultLook(
+        [this](const TButton* b) { return b == ReturnTarget(); });
+  connect(qApp, &QApplication::focusChanged, this, [this] {
+    BtnGoConf->update();
+    BtnClip->update();
+  });
   setTabOrder(BtnGoConf, BtnClip);
   connect(BtnGoConf, &QPushButton::clicked, this, &TForm1::BtnGoConfClick);
   connect(BtnClip, &QPushButton::clicked, this, &TForm1::BtnClipClick);
@@ -308,8 +349,11 @@ void TForm1::FormCreate() {
 void TForm1::LoadSettings() {
   WindowBounds bounds = OuterBounds();
   file_->Load(Settings, bounds);
-  SetOuterBounds(bounds);
-  lastBounds_ = bounds;
+  // Bounds from another monitor or resolution must not put the window out of reach; the file
+  // keeps them until the next save.
+  const WindowBounds placed = ReachableBounds(bounds, margins_.top(), ScreenAreas());
+  SetOuterBounds(placed);
+  lastBounds_ = placed;
   RememberSaved(bounds);
 }
 
@@ -392,7 +436,10 @@ void TForm1::ShowForm() {
   // The window manager forgets the state of a window it has unmapped; tell it again.
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
   FormShow();
+  // A window manager may leave a window without a task-bar button unfocused; the window asks.
+  Glue().Activate(this);
   frameChecks_ = 0;
+  unexposedChecks_ = 0;
   placing_ = true;
   frameTimer_->start();
 }
@@ -404,8 +451,12 @@ void TForm1::ApplyWindowState() {
 }
 
 void TForm1::CheckFrame() {
+  // The frame is known only once the window is on the screen, which a busy machine may take a
+  // while to reach; a window that never gets there ends the placing after a few seconds.
+  const bool exposed = isVisible() && windowHandle() && windowHandle()->isExposed();
+  if (!exposed && ++unexposedChecks_ < kMaxUnexposedChecks) return;
   ++frameChecks_;
-  if (isVisible() && windowHandle() && windowHandle()->isExposed()) {
+  if (exposed) {
     const QMargins frame = windowHandle()->frameMargins();
     if (frame != margins_) {
       margins_ = frame;
@@ -646,6 +697,8 @@ void TForm1::BtnClipClick() {
 }
 
 void TForm1::BtnGoConfClick() {
+  // One dialog at a time: the cover's slide lets events through to this window.
+  if (Form2 != nullptr) return;
   Guarded([this] {
     // Destroys the dialog and brings back the topmost state, also when an error escapes.
     struct DialogScope {
@@ -661,17 +714,21 @@ void TForm1::BtnGoConfClick() {
     if (Settings.StayOnTop && !Settings.TaskBarVisualize) SetStyles(false, TitleBarSmall());
     Form2->exec();
   });
+  // The modal dialog hands the focus back to its owner.
+  if (isVisible()) Glue().Activate(this);
+}
+
+QPushButton* TForm1::ReturnTarget() const {
+  QWidget* focused = focusWidget();
+  if (focused == BtnGoConf || focused == BtnClip) return static_cast<QPushButton*>(focused);
+  if (BtnClip->isDefault()) return BtnClip;
+  if (BtnGoConf->isDefault()) return BtnGoConf;
+  return nullptr;
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // A focused button takes the key itself; otherwise the default button does.
-    QWidget* focused = focusWidget();
-    QPushButton* button = focused == BtnGoConf || focused == BtnClip
-                              ? static_cast<QPushButton*>(focused)
-                          : BtnClip->isDefault()   ? BtnClip
-                          : BtnGoConf->isDefault() ? BtnGoConf
-                                                   : nullptr;
+    QPushButton* button = ReturnTarget();
     if (button && button->isEnabled()) {
       button->click();
       return;

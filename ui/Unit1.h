@@ -71,6 +71,7 @@ class TForm1 : public QWidget, public DialogOwner {
   // a confirmed dialog is SettingsConfirmed and ApplySettings.
   QWidget* DialogParent() override { return this; }
   TSettings& DialogSettings() override;
+  WindowBounds DialogOwnerBounds() const override { return OuterBounds(); }
   QString ShownCaption(int index) const override;
   QString ShownClipCaption() const override { return ClipButtonCaption(); }
   TDateTime Now() const override { return clock_(); }
@@ -85,6 +86,9 @@ class TForm1 : public QWidget, public DialogOwner {
   // The window's outer bounds (frame included) and their inverse.
   WindowBounds OuterBounds() const;
   void SetOuterBounds(const WindowBounds& bounds);
+
+  // The button that Return presses: the focused one, else the default button.
+  QPushButton* ReturnTarget() const;
 
   // State of the window styles as ApplySettings last set them.
   bool StayOnTop() const;
@@ -171,6 +175,7 @@ class TForm1 : public QWidget, public DialogOwner {
   bool shownOnce_ = false;  // the frame extents were asked for before the first map
   QTimer* frameTimer_ = nullptr;
   int frameChecks_ = 0;
+  int unexposedChecks_ = 0;
   QSet<QObject*> routed_;  // controls whose mouse moves start the auto-hide
   QTimer* hideTimer_ = nullptr;
   bool autoHideActive_ = false;

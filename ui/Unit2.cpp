@@ -16,9 +16,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
 
+#include "counter/WindowPlace.h"
 #include "settings/Texts.h"
+#include "ui/Button.h"
 #include "ui/UiSupport.h"
+#include "ui/WindowGlue.h"
 
 namespace zumbrelo {
 
@@ -36,6 +41,13 @@ bool IsTabStop(const QWidget* w) {
 
 void SetTabStop(QWidget* w, bool on) {
   w->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// The program moves the focus as a Tab would: an edit entered so has its whole text selected,
+// and typing replaces it.
+void FocusControl(QWidget* w) {
+  w->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h,
@@ -58,7 +70,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y, int w, int 
 
 QPushButton* MakeButton(QWidget* parent, const char* name, int x, int y, int w, int h,
                         const QString& text, bool tabStop) {
-  auto* button = new QPushButton(text, parent);
+  auto* button = new TButton(text, parent);
   button->setObjectName(QLatin1String(name));
   button->setGeometry(x, y, w, h);
   SetTabStop(button, tabStop);
@@ -117,6 +129,27 @@ TForm2::TForm2(DialogOwner& owner)
 
   FormCreate();
   EdCaptTitle->setFocus();
+  PlaceOverOwner();
+}
+
+void TForm2::PlaceOverOwner() {
+  QWidget* owner = owner_.DialogParent();
+  if (owner == nullptr) return;
+  // The dialog's own frame when the window manager tells it before the map; else the owner's,
+  // which has the same decorations.
+  winId();
+  QMargins frame = owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins();
+  if (const std::optional<QMargins> own = Glue().RequestFrameExtents(this)) frame = *own;
+  const WindowBounds ownerBounds = owner_.DialogOwnerBounds();
+  const QPoint centre(ownerBounds.X + ownerBounds.W / 2, ownerBounds.Y + ownerBounds.H / 2);
+  const QScreen* screen = QGuiApplication::screenAt(centre);
+  if (screen == nullptr) screen = owner->screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const WindowBounds place = CentredOver(
+      ownerBounds, width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom(),
+      WindowBounds{area.x(), area.y(), area.width(), area.height()});
+  setGeometry(place.X + frame.left(), place.Y + frame.top(), width(), height());
 }
 
 TForm2::~TForm2() {
@@ -329,7 +362,7 @@ void TForm2::RecoverAfterDateMessage() {
   if (PnlCover->height() != 0)
     PnlCoverClick();
   else
-    EdY->setFocus();
+    FocusControl(EdY);
 }
 
 void TForm2::SetStartTabStops(bool value) {
@@ -351,6 +384,7 @@ void TForm2::PnlCoverClick() {
   CoverState = TCoverState::Opening;
   int h = PnlCover->height();
   QPointer<TForm2> self(this);
+  const Sliding sliding(this);
   do {
     --h;
     SetCoverHeight(h);
@@ -360,7 +394,7 @@ void TForm2::PnlCoverClick() {
   } while (PnlCover->height() != 0 && CoverState == TCoverState::Opening);
   CoverState = TCoverState::Idle;
   SetStartTabStops(true);
-  EdY->setFocus();
+  FocusControl(EdY);
 }
 
 void TForm2::FormMouseUp() {
@@ -368,6 +402,7 @@ void TForm2::FormMouseUp() {
   CoverState = TCoverState::Closing;
   int h = PnlCover->height();
   QPointer<TForm2> self(this);
+  const Sliding sliding(this);
   do {
     ++h;
     SetCoverHeight(h);
@@ -382,7 +417,26 @@ void TForm2::FormMouseUp() {
   // Move the focus away from a control that is covered now; with no focus at all the dialog
   // gets its first tab stop.
   QWidget* focused = focusWidget();
-  if (focused == nullptr || !IsTabStop(focused)) EdCaptTitle->setFocus();
+  if (focused == nullptr || !IsTabStop(focused)) FocusControl(EdCaptTitle);
+}
+
+TForm2::Sliding::Sliding(TForm2* dialog) : dialog_(dialog) {
+  ++dialog->slides_;
+}
+
+// The close asked for while the cover slid happens once the outermost slide has returned.
+TForm2::Sliding::~Sliding() {
+  if (!dialog_ || --dialog_->slides_ > 0) return;
+  if (const std::optional<int> result = std::exchange(dialog_->pendingResult_, std::nullopt))
+    dialog_->QDialog::done(*result);
+}
+
+void TForm2::done(int result) {
+  if (slides_ > 0) {
+    pendingResult_ = result;
+    return;
+  }
+  QDialog::done(result);
 }
 
 void TForm2::FormKeyUp(int key, Qt::KeyboardModifiers shift) {
@@ -404,7 +458,7 @@ void TForm2::BtnNowClick() {
 void TForm2::EdHKeyPress(QChar& key) {
   if (key == u':') {
     key = QChar();
-    EdN->setFocus();
+    FocusControl(EdN);
   }
 }
 
@@ -452,6 +506,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::KeyPress) {
     // Alt+T belongs to the cover: it types nothing into an edit.
     if (altT) return true;
+    // No chord with Alt types into an edit; AltGr, which composes characters, still does.
+    if (qobject_cast<QLineEdit*>(widget) && key->modifiers().testFlag(Qt::AltModifier) &&
+        !key->modifiers().testFlag(Qt::GroupSwitchModifier) && !key->text().isEmpty() &&
+        key->text().front().isPrint())
+      return true;
     if (watched == EdH && !key->text().isEmpty()) {
       QChar typed = key->text().front();
       EdHKeyPress(typed);
@@ -485,18 +544,19 @@ bool TForm2::OverBareSurface(const QMouseEvent* event) const {
 
 void TForm2::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  pressedOnSurface_ = OverBareSurface(event);
+  // Only the left button holds the mouse from a press on the bare surface.
+  if (event->button() == Qt::LeftButton) pressedOnSurface_ = OverBareSurface(event);
 }
 
-// A release closes the cover when its press went to the bare surface (the dialog holds the
-// mouse from then on, wherever the release happens); the right and middle buttons, which no
-// control holds, also when released over the bare surface. A press and release on a label, a
-// control, a group box or the cover never closes it.
+// A left release closes the cover when its press went to the bare surface (the dialog holds
+// the mouse from then on, wherever the release happens); the right and middle buttons only when
+// released over the bare surface. A press and release on a label, a control, a group box or
+// the cover never closes it.
 void TForm2::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  const bool pressedOnSurface = std::exchange(pressedOnSurface_, false);
-  const bool releasedOnSurface = event->button() != Qt::LeftButton && OverBareSurface(event);
-  if (pressedOnSurface || releasedOnSurface) FormMouseUp();
+  const bool closes = event->button() == Qt::LeftButton ? std::exchange(pressedOnSurface_, false)
+                                                        : OverBareSurface(event);
+  if (closes) FormMouseUp();
 }
 
 }  // namespace zumbrelo

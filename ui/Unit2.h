@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QDialog>
 #include <QFrame>
+#include <QPointer>
 
 #include "counter/SettingsInput.h"
 #include "ui/ClassicControls.h"
@@ -61,6 +63,11 @@ class TForm2 : public QDialog {
   void ButtonDlgOKClick();
   void ButtonDlgCancelClick();
 
+  // Closes the dialog with the result; while the cover slides, once the slide has returned.
+  void done(int result) override;
+  // Centred over the owner's outer bounds, then kept on the owner's screen.
+  void PlaceOverOwner();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -83,7 +90,21 @@ class TForm2 : public QDialog {
   void WriteStartTime(const DialogFields& fields);
 
   DialogOwner& owner_;
-  bool pressedOnSurface_ = false;  // the last press went to the dialog's bare surface
+  // Counts the running slides of the cover for as long as it lives.
+  class Sliding {
+   public:
+    explicit Sliding(TForm2* dialog);
+    ~Sliding();
+    Sliding(const Sliding&) = delete;
+    Sliding& operator=(const Sliding&) = delete;
+
+   private:
+    QPointer<TForm2> dialog_;
+  };
+
+  bool pressedOnSurface_ = false;  // the last left press went to the dialog's bare surface
+  int slides_ = 0;
+  std::optional<int> pendingResult_;  // a close asked for while the cover slid
 };
 
 extern TForm2* Form2;

@@ -25,7 +25,8 @@ class WindowGlue {
   // Asks the window manager for the frame it would give the window (_NET_REQUEST_FRAME_EXTENTS)
   // and waits briefly for the answer; nullopt when there is none.
   virtual std::optional<QMargins> RequestFrameExtents(QWidget* window) = 0;
-  // Brings a shown window to the front and asks for the focus (Qt's request, on every platform).
+  // Brings a window to the front and asks for the focus (Qt's request, on every platform; on X11
+  // _NET_ACTIVE_WINDOW with source 1 and the last event's time, sent at the map when unmapped).
   virtual void Activate(QWidget* window);
   // A UTF8_STRING property on a top-level window's native window, for scripts to read.
   virtual void SetTextProperty(QWidget* window, const char* name, const QString& text) = 0;

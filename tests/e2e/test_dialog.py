@@ -32,7 +32,8 @@ def centre(place):
 class SettingsDialog(h.E2ETestCase):
 
     def input_lines(self):
-        lines = h.settings_lines()
+        # Started 2025-01-02 12:45: the new minutes are typed over 45.
+        lines = h.settings_lines(Start="45659.53125")
         # A comment before the first section, one inside a section, an unknown key, a line
         # without "=" and an unknown section: the save drops the comments and keeps the rest.
         lines.insert(0, "; written by hand")
@@ -90,9 +91,8 @@ class SettingsDialog(h.E2ETestCase):
         self.session.key("Tab")
         self.session.type_text("5")
         self.session.key("Tab")
-        self.session.type_text("22:")
-        self.session.key("ctrl+a")
-        self.session.type_text("39")
+        # The colon selects the minutes that the file gave, so "39" replaces them.
+        self.session.type_text("22:39")
 
         x, y = centre(ED_CAPT_TITLE)
         self.session.click(info["x"] + x, info["y"] + y)

@@ -58,6 +58,10 @@ class TestOwner : public QWidget, public DialogOwner {
   TSettings& DialogSettings() override { return settings; }
   QString ShownCaption(int index) const override { return captions.value(index); }
   QString ShownClipCaption() const override { return clipCaption; }
+  WindowBounds DialogOwnerBounds() const override {
+    const QRect r = frameGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+  }
   TDateTime Now() const override { return now_; }
   void DialogConfirmed(const std::vector<SettingsField>& fields) override {
     ++confirmations;

@@ -478,7 +478,8 @@ TEST_F(InputTest, CancelAndTheCloseBoxStoreNothing) {
 TEST_F(InputTest, ColonInTheHourEditMovesToTheMinutes) {
   TForm2* d = Open();
   Named<QLineEdit>(d, "EdH")->clear();
-  Named<QLineEdit>(d, "EdN")->clear();
+  // The minutes hold a value: the colon selects it, so the digits replace it.
+  Named<QLineEdit>(d, "EdN")->setText(QStringLiteral("45"));
   Named<QLineEdit>(d, "EdH")->setFocus();
   for (const char* ch : {"1", "2", ":", "3", "0"}) Type(QString::fromLatin1(ch));
   EXPECT_EQ(Named<QLineEdit>(d, "EdH")->text(), QStringLiteral("12"));

@@ -1,0 +1,28 @@
+// Where the main window opens and where its dialog goes.
+#pragma once
+
+#include <vector>
+
+#include "settings/Settings.h"
+
+namespace zumbrelo {
+
+// Where the main window may open and where its dialog goes. Rectangles are outer bounds in
+// screen pixels (X, Y, W, H); screen areas are the parts that panels leave free.
+
+// Whether a 40 x 20 pixel piece of the title bar lies on one of the areas. The title bar is the
+// top titleHeight rows of the window (20 at least, so that a piece of that height fits).
+bool TitleBarReachable(const WindowBounds& window, int titleHeight,
+                       const std::vector<WindowBounds>& areas);
+
+// The stored bounds as they are when the title bar can be reached; else the designed position
+// 200,100 with the stored size.
+WindowBounds ReachableBounds(const WindowBounds& stored, int titleHeight,
+                             const std::vector<WindowBounds>& areas);
+
+// A window of the given outer size centred over the owner, then moved into the area; a window
+// larger than the area keeps its top-left corner in it.
+WindowBounds CentredOver(const WindowBounds& owner, int width, int height,
+                         const WindowBounds& area);
+
+}  // namespace zumbrelo

@@ -1,0 +1,177 @@
+"""The settings dialog as a keyboard and mouse user meets it: fields typed over after the
+program moves the focus, releases that must not close the cover, Alt chords, a close during the
+slide, and the dialog's place over the main window."""
+
+import datetime
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+# Started 2025-01-02 12:45.
+START_1245 = "45659.53125"
+# Dialog places (client coordinates) from the dialog's layout.
+ED_Y = (116, 18, 35, 20)
+ED_CAPT_TITLE = (80, 126, 150, 20)
+LABEL_11 = (32, 130, 39, 12)
+BARE = (300, 150)
+
+
+def centre(place):
+    left, top, width, height = place
+    return left + width // 2, top + height // 2
+
+
+class DialogReach(h.E2ETestCase):
+
+    def crop(self, wid, place):
+        left, top, width, height = place
+        code, out = self.session.run_bytes(
+            ["import", "-window", hex(wid), "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+             "+repage", "-depth", "8", "rgb:-"], timeout=20)
+        return out if code == 0 and len(out) == width * height * 3 else None
+
+    def year_selected(self, dlg):
+        """The year edit has the focus with its text selected: selection blue in its text."""
+        data = self.crop(dlg, (ED_Y[0] + 2, ED_Y[1] + 3, 24, ED_Y[3] - 6))
+        if data is None:
+            return False
+        return any(data[i + 2] > data[i] + 80 for i in range(0, len(data), 3))
+
+    def open_dialog(self, prog, main):
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.session.activate(main)
+        self.session.key("Return")
+        dlg = prog.wait_window(h.DIALOG_TITLE)
+        h.wait_for(lambda: self.is_viewable(dlg), what="the dialog to map")
+        self.session.activate(dlg)
+        return dlg
+
+    def alt_t(self):
+        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
+
+    def open_cover(self, dlg):
+        self.alt_t()
+        h.wait_for(lambda: self.year_selected(dlg), timeout=30,
+                   what="the cover open and the year selected")
+
+    def close_and_read(self, prog, main):
+        self.close_window(prog, main)
+        prog.wait_exit()
+        return h.parse_ini(prog.read_ini())
+
+    def test_minutes_typed_over_after_the_colon(self):
+        prog = self.launch(h.settings_lines(Start=START_1245))
+        main = self.wait_main(prog)
+        dlg = self.open_dialog(prog, main)
+        self.open_cover(dlg)
+        # Tab to the hour; 7, the colon and 9 over 12:45.
+        self.session.key("Tab", "Tab", "Tab")
+        self.session.type_text("7:9")
+        self.session.key("Escape")
+        h.wait_for(lambda: dlg not in prog.windows(), timeout=30, what="the dialog to close")
+        ini = self.close_and_read(prog, main)
+        self.assertEqual(ini["Prof"]["Start"],
+                         h.general15(h.to_datetime_value(datetime.datetime(2025, 1, 2, 7, 9))))
+
+    def test_right_press_released_on_a_label_keeps_the_cover_open(self):
+        prog = self.launch(h.settings_lines(Start=START_1245))
+        main = self.wait_main(prog)
+        dlg = self.open_dialog(prog, main)
+        self.open_cover(dlg)
+        open_picture = self.crop(dlg, ED_Y)
+        info = self.session.wininfo(dlg)
+        label = centre(LABEL_11)
+        for button in ("3", "2"):
+            self.session.run(["xdotool", "mousemove", str(info["x"] + BARE[0]),
+                              str(info["y"] + BARE[1]), "mousedown", button,
+                              "mousemove", str(info["x"] + label[0]), str(info["y"] + label[1]),
+                              "mouseup", button])
+        # A closing would cover the year's row within a quarter of a second.
+        time.sleep(1.0)
+        self.assertEqual(self.crop(dlg, ED_Y), open_picture)
+        # The right button released over the bare surface does close it.
+        self.session.click(info["x"] + BARE[0], info["y"] + BARE[1], button=3)
+        h.wait_for(lambda: self.crop(dlg, ED_Y) != open_picture, timeout=30,
+                   what="the cover to close")
+
+    def test_alt_chords_in_a_caption_edit_store_nothing(self):
+        prog = self.launch(h.settings_lines())
+        main = self.wait_main(prog)
+        dlg = self.open_dialog(prog, main)
+        info = self.session.wininfo(dlg)
+        x, y = centre(ED_CAPT_TITLE)
+        self.session.click(info["x"] + x, info["y"] + y)
+        self.session.key("End")
+        self.session.run(["xdotool", "keydown", "Alt_L", "keydown", "Shift_L", "key", "t",
+                          "keyup", "Shift_L", "keyup", "Alt_L"])
+        self.session.run(["xdotool", "keydown", "Alt_L", "key", "x", "keyup", "Alt_L"])
+        self.session.key("Escape")
+        h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+        self.assertEqual(self.title(main), h.MAIN_TITLE)
+        ini = self.close_and_read(prog, main)
+        self.assertEqual(ini["Visual"]["LabelCaptions"], h.DEFAULT_CAPTIONS)
+
+    def test_escape_during_the_slide_closes_after_it_and_return_opens_no_second_dialog(self):
+        prog = self.launch(h.settings_lines())
+        main = self.wait_main(prog)
+        dlg = self.open_dialog(prog, main)
+        # Alt+T, Escape and Return from one client, so that they arrive together.
+        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L",
+                          "key", "Escape", "key", "Return"])
+        began = time.monotonic()
+        # The slide takes 90 steps of at least 20 ms: the dialog is still there a second later.
+        seen = set()
+        while time.monotonic() - began < 1.0:
+            shown = prog.windows(h.DIALOG_TITLE)
+            seen.update(shown)
+            # A look that a loaded machine answered only after the slide cannot tell.
+            if time.monotonic() - began < 1.5:
+                self.assertIn(dlg, shown, "the dialog went %.2f s after Alt+T"
+                              % (time.monotonic() - began))
+            time.sleep(0.05)
+        h.wait_for(lambda: not prog.windows(h.DIALOG_TITLE), timeout=30,
+                   what="the dialog to close once the slide is done")
+        ended = time.monotonic()
+        while time.monotonic() - ended < 1.5:
+            seen.update(prog.windows(h.DIALOG_TITLE))
+            time.sleep(0.05)
+        self.assertEqual(seen, {dlg})
+        self.assertTrue(prog.running())
+
+    def test_dialog_centred_over_the_main_window_and_kept_on_the_screen(self):
+        cases = [
+            # (main window's outer place, centred, dialog's outer top)
+            (("300", "300"), True, None),
+            (("150", "260"), True, None),
+            # Centred it would stick out above the screen: it is pushed down to the top edge.
+            (("200", "100"), False, 0),
+        ]
+        for n, ((x, y), centred, top) in enumerate(cases):
+            with self.subTest(x=x, y=y):
+                prog = self.launch(h.settings_lines(X=x, Y=y), sub="case%d" % n)
+                main = self.wait_main(prog)
+                dlg = self.open_dialog(prog, main)
+                mx, my, mw, mh = self.session.outer_bounds(main)
+                dx, dy, dw, dh = self.session.outer_bounds(dlg)
+                if centred:
+                    self.assertLessEqual(abs((dx + dw / 2) - (mx + mw / 2)), 1,
+                                         (mx, my, mw, mh, dx, dy, dw, dh))
+                    self.assertLessEqual(abs((dy + dh / 2) - (my + mh / 2)), 1,
+                                         (mx, my, mw, mh, dx, dy, dw, dh))
+                else:
+                    self.assertEqual(dy, top)
+                self.assertTrue(0 <= dx and dx + dw <= 1024 and 0 <= dy and dy + dh <= 768)
+                if n == 0:
+                    # A focused button: Shift+Tab from the title goes round to Cancel.
+                    self.session.key("shift+Tab")
+                    time.sleep(0.3)
+                    self.session.screenshot(dlg, "dialog-focused-button.png")
+                prog.stop()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
