@@ -6,6 +6,12 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 
+# The cheap checks first, so that their failures show within seconds.
+git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror ||
+  { echo "FAIL format: run clang-format -i on the files above" >&2; exit 1; }
+echo "Format: every C++ file matches .clang-format."
+scripts/layers.sh
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
