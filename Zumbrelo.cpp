@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "counter/Clock.h"
 #include "settings/SettingsPlace.h"
@@ -65,20 +66,27 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   zumbrelo::SetApplicationTitle(QStringLiteral("Zumbrelo"));
 
-  // Chosen once: every load and save of the run uses this path. A per-user folder that cannot
+  // The place is chosen once for the run. A per-user folder that cannot
   // be made is reported like any file error; the load then reports the file it could not create.
   std::string settingsPath;
+  bool besideExecutable = false;
   zumbrelo::Guarded([&] {
-    const zumbrelo::SettingsPlace place =
-        zumbrelo::ChooseSettingsPlace(zumbrelo::CurrentPlaceFacts(commandLine.settingsFile));
+    const zumbrelo::PlaceFacts facts = zumbrelo::CurrentPlaceFacts(commandLine.settingsFile);
+    const zumbrelo::SettingsPlace place = zumbrelo::ChooseSettingsPlace(facts);
     settingsPath = place.path;
+    besideExecutable = !commandLine.settingsFile && place.path == facts.besideExecutable;
     if (!place.folderToCreate.empty()) zumbrelo::CreateSettingsFolder(place.folderToCreate);
   });
+  // Beside the executable the path follows the program's folder, asked afresh at each load and
+  // save, so a renamed folder still saves.
+  zumbrelo::SettingsPathSource pathSource =
+      besideExecutable ? zumbrelo::ExecutableSettingsPath()
+                       : zumbrelo::SettingsPathSource([settingsPath] { return settingsPath; });
 
   int result = 0;
   zumbrelo::SessionEnd sessionEnd;
   {
-    zumbrelo::TForm1 form(settingsPath, &zumbrelo::CurrentLocalDateTime);
+    zumbrelo::TForm1 form(std::move(pathSource), &zumbrelo::CurrentLocalDateTime);
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     form.ShowForm();
