@@ -306,10 +306,9 @@ void TForm1::BuildLayout() {
   for (QPushButton* button : {BtnGoConf, BtnClip})
     static_cast<TButton*>(button)->SetDefaultLook(
         [this](const TButton* b) { return b == ReturnTarget(); });
-  connect(qApp, &QApplication::focusChanged, this, [this] {
-    BtnGoConf->update();
-    BtnClip->update();
-  });
+  // Each button is its own context, so no redraw reaches a window that is being destroyed.
+  for (QWidget* button : {static_cast<QWidget*>(BtnGoConf), static_cast<QWidget*>(BtnClip)})
+    connect(qApp, &QApplication::focusChanged, button, [button] { button->update(); });
   setTabOrder(BtnGoConf, BtnClip);
   connect(BtnGoConf, &QPushButton::clicked, this, &TForm1::BtnGoConfClick);
   connect(BtnClip, &QPushButton::clicked, this, &TForm1::BtnClipClick);
