@@ -226,6 +226,8 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     if (!IsSaved(key) || !(all || known_[i])) continue;
     const std::string value =
         IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key);
+    // A key the damaged file lacks stays out while it holds what its absence reads as.
+    if (!all && value == key.MissingValue && !doc.Get(key.Section, key.Key)) continue;
     if (!doc.Set(key.Section, key.Key, value)) return fail();
   }
   // Nothing known has changed: the damaged file stays byte for byte.
