@@ -21,6 +21,7 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
 #include "settings/Texts.h"
+#include "tests/settings/ScratchFolder.h"
 
 namespace zumbrelo {
 namespace {
@@ -92,19 +93,8 @@ class Steps : public SaveSteps {
   }
 };
 
-class FileStoreTest : public ::testing::Test {
+class FileStoreTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "zumbrelo-store-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    path_ = dir_ / "Zumbrelo.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   std::set<std::string> Entries() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
@@ -122,7 +112,6 @@ class FileStoreTest : public ::testing::Test {
     return IniDocument::Parse(ReadAll(path)).Get("Prof", "CigsPerDay").value_or("-");
   }
 
-  fs::path dir_, path_;
   Recorded messages_;
   TSettings settings_;
   WindowBounds bounds_;

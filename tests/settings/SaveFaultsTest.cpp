@@ -19,6 +19,7 @@
 #include "settings/Cp932.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
+#include "tests/settings/ScratchFolder.h"
 
 namespace zumbrelo {
 namespace {
@@ -88,19 +89,8 @@ const std::string kOriginal =
     "CigsPerDay=3\r\nYensPerBox=300\r\n[Visual]\r\nLabelCaptions=\"a\",\"b\",\"c\",\"d\",\"e\"\r\n"
     "[Last]\r\nz=26\r\n\r\n";
 
-class RobustSave : public ::testing::Test {
+class RobustSave : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "zumbrelo-robust-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    path_ = dir_ / "Zumbrelo.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Loads the original text; the settings then differ from the file so every save rewrites it.
   std::unique_ptr<SettingsFile> Loaded(const fs::path& path) {
     auto file = std::make_unique<SettingsFile>(path.string(), messages_, '.');
@@ -141,7 +131,6 @@ class RobustSave : public ::testing::Test {
     EXPECT_EQ(OpenDescriptors(), before);
   }
 
-  fs::path dir_, path_;
   Recorded messages_;
   TSettings settings_;
   WindowBounds bounds_;
