@@ -92,6 +92,15 @@ std::string ValueText(const SettingsKey& key, const TSettings& settings, const W
   return std::string();
 }
 
+// Whether a key's text in the file (nullopt: missing) reads as the given value text.
+bool ReadsAs(const SettingsKey& key, const std::optional<std::string>& text,
+             const std::string& value, char separator) {
+  TSettings settings;
+  WindowBounds bounds;
+  return ReadValue(key, text, separator, settings, bounds) &&
+         ValueText(key, settings, bounds, separator) == value;
+}
+
 }  // namespace
 
 std::string SettingsPathFor(std::string_view executablePath) {
@@ -226,8 +235,8 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     if (!IsSaved(key) || !(all || known_[i])) continue;
     const std::string value =
         IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key);
-    // A key the damaged file lacks stays out while it holds what its absence reads as.
-    if (!all && value == key.MissingValue && !doc.Get(key.Section, key.Key)) continue;
+    // A key of the damaged file keeps its line, or stays out, while that reads as the value held.
+    if (!all && ReadsAs(key, doc.Get(key.Section, key.Key), value, separator_)) continue;
     if (!doc.Set(key.Section, key.Key, value)) return fail();
   }
   // Nothing known has changed: the damaged file stays byte for byte.

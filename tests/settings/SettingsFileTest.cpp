@@ -408,6 +408,16 @@ TEST_F(SettingsFileTest, FailedReadKeepsTheFileUntilConfirmed) {
   EXPECT_EQ(saved.Get("Prof", "CigsPerDay"), "99");
 }
 
+// A key read as its default (ill-formed or empty) still holds that default at the close: its line
+// is not rewritten, so the damaged file keeps its bytes, bare CR line ends and all.
+TEST_F(SettingsFileTest, AfterAFailedLoadKeysReadAsTheirDefaultKeepTheirText) {
+  const std::string original = "[MainWindow]\rX=\nW=wide\r\nH=\n[Prof]\rStart=1E400";
+  ASSERT_FALSE(LoadFrom(original));
+  EXPECT_EQ(bounds_, (WindowBounds{200, 100, 272, 110}));
+  EXPECT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), original);
+}
+
 // After a failed load a save writes the keys that were read and the keys the user changed in the
 // dialog; every other key keeps its line, and no key or section is added.
 TEST_F(SettingsFileTest, AfterAFailedLoadOnlyReadAndChangedKeysAreWritten) {
