@@ -131,6 +131,7 @@ const std::string& DefaultSettingsText() {
     std::string out;
     std::string_view section;
     for (const SettingsKey& key : kSettingsKeys) {
+      if (!InNewFile(key)) continue;
       if (key.Section != section) {
         if (!section.empty()) out += "\r\n";
         section = key.Section;
@@ -226,6 +227,9 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     if (!IsSaved(key) || !(all || known_[i])) continue;
     const std::string value =
         IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key);
+    if (key.Step == KeyStep::Optional && value == MissingValue(key) &&
+        !doc.Get(key.Section, key.Key))
+      continue;
     if (!doc.Set(key.Section, key.Key, value)) return fail();
   }
   // Nothing known has changed: the damaged file stays byte for byte.
