@@ -114,6 +114,8 @@ def accessibility_env(env):
 
 
 WALKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_walk.py")
+# pyatspi comes as a Debian package, for the system's own Python.
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
 def accessible_tree(env, pid, timeout=h.TIMEOUT):
@@ -123,7 +125,7 @@ def accessible_tree(env, pid, timeout=h.TIMEOUT):
     deadline = time.monotonic() + timeout
     last = None
     while True:
-        res = subprocess.run([sys.executable, WALKER, str(pid)], env=env, capture_output=True,
+        res = subprocess.run([SYSTEM_PYTHON, WALKER, str(pid)], env=env, capture_output=True,
                              timeout=60)
         if res.returncode == 0:
             nodes = json.loads(res.stdout)

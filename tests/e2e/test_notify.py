@@ -22,8 +22,6 @@ BODY = "吸わなかった煙草 140.0000本\n浮いたタバコ代 1960.000円"
 # The title at the refresh that reaches one week, with the elapsed time shown in it.
 TITLE_AT_ONE_WEEK = "０：００  [7d]"
 
-POPUP_MENU = "_NET_WM_WINDOW_TYPE_POPUP_MENU"
-
 
 class Notifications(h.E2ETestCase):
 
@@ -73,8 +71,10 @@ class Notifications(h.E2ETestCase):
         self.session.key("shift+F10")
 
         def menu():
+            # The menu is the program's one window that the window manager does not frame.
             for w in prog.windows():
-                if POPUP_MENU in self.session.atoms(w, "_NET_WM_WINDOW_TYPE"):
+                out = self.session.run(["xwininfo", "-id", str(w)], check=False)
+                if "Override Redirect State: yes" in out:
                     return w
             return None
         return h.wait_for(menu, what="the context menu")
@@ -84,8 +84,8 @@ class Notifications(h.E2ETestCase):
                                        TaskBarShowTime="1")
         menu = self.open_context_menu(prog, wid)
         self.screenshot_menu(wid, menu)
-        # 設定, クリップボードにコピー, 節目を通知する, 終了: the third item toggles the switch.
-        self.session.key("Down", "Down", "Down", "Return")
+        # 設定 (active when opened by a key), クリップボードにコピー, 節目を通知する, 終了.
+        self.session.key("Down", "Down", "Return")
         h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
         # The refresh that reaches one week writes the title; a notification would be sent then.
         self.wait_title(wid, TITLE_AT_ONE_WEEK, timeout=60)
