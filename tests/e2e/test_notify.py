@@ -3,6 +3,7 @@ and the main window's context menu that switches them off."""
 
 import datetime
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -95,6 +96,19 @@ class Notifications(h.E2ETestCase):
         data = prog.read_ini()
         self.assertTrue(data.endswith(b"[Notifications]\r\nNotifyMilestones=0\r\n\r\n"), data)
 
+
+    def test_a_service_that_never_answers_holds_nothing_up(self):
+        # The daemon keeps its name on the bus but answers nothing.
+        os.kill(self.dunst.proc.pid, signal.SIGSTOP)
+        prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=2),
+                                       TaskBarShowTime="1")
+        # The refresh at one week writes the title and sends the notification; the window still
+        # answers the keyboard afterwards and closes with a save.
+        self.wait_title(wid, TITLE_AT_ONE_WEEK)
+        menu = self.open_context_menu(prog, wid)
+        self.session.key("Escape")
+        h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
+        self.close_and_wait(prog, wid)
 
     def screenshot_menu(self, wid, menu):
         d = h.artifacts_dir()
