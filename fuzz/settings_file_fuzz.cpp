@@ -42,7 +42,7 @@ constexpr Key kKeys[] = {
     {"Visual", "TaskBarVisualize"}, {"Visual", "TaskBarShowTime"},
     {"Buttons", "Default"},       {"Buttons", "ClipCapt"},
     {"Buttons", "ClipWidth"},     {"ClipBoard", "CopyToBBS"},
-    {"ClipBoard", "ExitProgram"},
+    {"ClipBoard", "ExitProgram"}, {"Notifications", "NotifyMilestones"},
 };
 // clang-format on
 
@@ -238,6 +238,9 @@ std::string ExpectedSave(std::string_view original, const TSettings& s, const Wi
   m.Set("Buttons", "ClipWidth", i(-1));
   m.Set("ClipBoard", "CopyToBBS", flag(s.CopyToBBS));
   m.Set("ClipBoard", "ExitProgram", flag(s.ExitProgram));
+  // Absent from earlier files: written only when off or already there.
+  if (!s.NotifyMilestones || m.Get("Notifications", "NotifyMilestones"))
+    m.Set("Notifications", "NotifyMilestones", flag(s.NotifyMilestones));
   return m.Write();
 }
 

@@ -28,6 +28,8 @@ struct TSettings {
   std::int32_t ClipCapt = 0;
   bool CopyToBBS = false;
   bool ExitProgram = false;
+  // Milestone notifications; on when the key is missing.
+  bool NotifyMilestones = false;
 
   friend bool operator==(const TSettings&, const TSettings&) = default;
 };

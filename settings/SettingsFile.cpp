@@ -140,6 +140,7 @@ const std::string& DefaultSettingsText() {
     std::string out;
     std::string_view section;
     for (const SettingsKey& key : kSettingsKeys) {
+      if (!InNewFile(key)) continue;
       if (key.Section != section) {
         if (!section.empty()) out += "\r\n";
         section = key.Section;
@@ -237,6 +238,10 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
         IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key);
     // A key of the damaged file keeps its line, or stays out, while that reads as the value held.
     if (!all && ReadsAs(key, doc.Get(key.Section, key.Key), value, separator_)) continue;
+    // An optional key is added to a file only when it differs from what its absence reads as.
+    if (key.Step == KeyStep::Optional && value == MissingValue(key) &&
+        !doc.Get(key.Section, key.Key))
+      continue;
     if (!doc.Set(key.Section, key.Key, value)) return fail();
   }
   // Nothing known has changed: the damaged file stays byte for byte.

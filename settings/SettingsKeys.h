@@ -26,6 +26,8 @@ enum class KeyStep : std::uint8_t {
   ReadAndSaved,
   NewFileOnly,  // written into a new file only; never read, never saved (Version/Exe)
   SavedFixed,   // never read; every save writes the new file's value (Buttons/ClipWidth)
+  Optional,     // read; not in a new file; a save writes it only where the file has it already or
+                // its value differs from the missing value, so older files stay as they were
 };
 
 // Where a key's value lives: a field of the settings record, a window bound, or nowhere.
@@ -68,6 +70,7 @@ inline constexpr SettingsKey kSettingsKeys[] = {
   {"Buttons",   "ClipWidth",        KeyKind::Integer,  "-1",       "",      {}, KeyStep::SavedFixed},
   {"ClipBoard", "CopyToBBS",        KeyKind::Boolean,  "1",        "0",     &TSettings::CopyToBBS},
   {"ClipBoard", "ExitProgram",      KeyKind::Boolean,  "0",        "0",     &TSettings::ExitProgram},
+  {"Notifications", "NotifyMilestones", KeyKind::Boolean, "1",      "1",     &TSettings::NotifyMilestones, KeyStep::Optional},
 };
 // clang-format on
 
@@ -75,7 +78,10 @@ inline constexpr SettingsKey kSettingsKeys[] = {
 inline constexpr std::size_t kSettingsKeyCount = std::size(kSettingsKeys);
 
 constexpr bool IsRead(const SettingsKey& key) {
-  return key.Step == KeyStep::ReadAndSaved;
+  return key.Step == KeyStep::ReadAndSaved || key.Step == KeyStep::Optional;
+}
+constexpr bool InNewFile(const SettingsKey& key) {
+  return key.Step != KeyStep::Optional;
 }
 constexpr bool IsSaved(const SettingsKey& key) {
   return key.Step != KeyStep::NewFileOnly;

@@ -44,6 +44,13 @@ constexpr const char* kUtf8[] = {
     "年は「うるう年」ではありません）",
     "入力された年月日のいずれかが正しくありません。",
     " は整数ではありません",
+    "禁煙 ",
+    "週間",
+    "か月",
+    "設定",
+    "クリップボードにコピー",
+    "節目を通知する",
+    "終了",
 };
 // clang-format on
 // One text for every name of Txt, no more and no fewer.

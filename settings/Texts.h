@@ -47,6 +47,15 @@ enum class Txt {
   LeapClose,         // "年は「うるう年」ではありません）"
   DateInvalid,       // "入力された年月日のいずれかが正しくありません。"
   NotInteger,        // " は整数ではありません" (follows the quoted text)
+  // Milestone notifications: "禁煙 " and the span, e.g. "禁煙 1週間".
+  MilestonePrefix,   // "禁煙 "
+  Weeks,             // "週間"
+  Months,            // "か月"
+  // Context menu of the main window.
+  MenuSettings,      // "設定"
+  MenuCopy,          // "クリップボードにコピー"
+  MenuNotify,        // "節目を通知する"
+  MenuExit,          // "終了"
   Count_
 };
 // clang-format on

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -35,6 +38,7 @@
 #include "settings/CaptionList.h"
 #include "settings/Texts.h"
 #include "ui/Button.h"
+#include "ui/Notifier.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit2.h"
 #include "ui/WindowGlue.h"
@@ -43,6 +47,7 @@ namespace zumbrelo {
 
 TSettings Settings;
 TickState Tick;
+MilestoneState Milestones;
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -227,6 +232,7 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
   // Module state of one run starts empty.
   Settings = TSettings{};
   Tick = TickState{};
+  Milestones = MilestoneState{};
   file_ = std::make_unique<SettingsFile>(std::move(settingsPath), *messages_, decimalSeparator_);
 
   BuildLayout();
@@ -333,6 +339,39 @@ void TForm1::BuildLayout() {
     child->installEventFilter(this);
     routed_.insert(child);
   }
+  BuildContextMenu();
+  UpdateAccessibleNames();
+}
+
+void TForm1::BuildContextMenu() {
+  ContextMenu = new QMenu(this);
+  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+  MenuSettings = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuSettings)));
+  MenuCopy = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuCopy)));
+  MenuNotify = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuNotify)));
+  MenuNotify->setCheckable(true);
+  ContextMenu->addSeparator();
+  MenuExit = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuExit)));
+  // Queued, so the menu has closed before a dialog opens or the window closes.
+  connect(MenuSettings, &QAction::triggered, this, &TForm1::BtnGoConfClick, Qt::QueuedConnection);
+  connect(MenuCopy, &QAction::triggered, this, &TForm1::BtnClipClick, Qt::QueuedConnection);
+  connect(MenuNotify, &QAction::toggled, this, [](bool on) { Settings.NotifyMilestones = on; });
+  connect(MenuExit, &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
+  // The edits keep their own menu; every other control shows the window's (their context menu
+  // events do not reach the form, since they stop mouse events from travelling up).
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child == ContextMenu) continue;
+    child->installEventFilter(this);
+    for (QWidget* inner : child->findChildren<QWidget*>())
+      if (!qobject_cast<QLineEdit*>(inner)) inner->installEventFilter(this);
+  }
+}
+
+void TForm1::ShowContextMenu(const QPoint& globalPos, bool byKeyboard) {
+  if (ContextMenu->isVisible()) return;
+  MenuNotify->setChecked(Settings.NotifyMilestones);
+  ContextMenu->popup(globalPos);
+  if (byKeyboard) ContextMenu->setActiveAction(MenuSettings);
 }
 
 // --- Creation, showing, closing ---
@@ -555,6 +594,7 @@ void TForm1::ApplySettings() {
     SetLabelCaption(LblFreeCigs, FromSjis(texts[2]));
     SetLabelCaption(LblFreeYens, FromSjis(texts[3]));
     SetLabelCaption(LblLongerLife, FromSjis(texts[4]));
+    UpdateAccessibleNames();
   }
   QPushButton* const defaultButton = DefaultButtonBySettings();
   QPushButton* const other = defaultButton == BtnClip ? BtnGoConf : BtnClip;
@@ -604,6 +644,29 @@ void TForm1::SetTaskBarVisible(bool visible) {
   taskBarVisible_ = visible;
   // An unmapped window gets the state when it is next shown (ShowForm).
   if (isVisible()) Glue().SetSkipTaskbar(this, !visible);
+}
+
+void TForm1::UpdateAccessibleNames() {
+  // A screen reader reads each figure with its caption and unit, e.g. "禁煙継続時間 年".
+  const auto name = [](QWidget* control, const QLabel* caption, const QString& unit) {
+    control->setAccessibleName(caption->text() + QLatin1Char(' ') + unit);
+  };
+  name(EdtPastY, LblByeTimes, Label1->text());
+  name(EdtPastM, LblByeTimes, Label2->text());
+  name(EdtPastD, LblByeTimes, Label3->text());
+  name(EdtPastH, LblByeTimes, Label4->text());
+  name(EdtPastN, LblByeTimes, Label5->text());
+  name(EdtPastS, LblByeTimes, Label6->text());
+  name(EdtFreeCigs, LblFreeCigs, Label7->text());
+  name(EdtFreeYens, LblFreeYens, Label8->text());
+  name(EdtLifeD, LblLongerLife, Label9->text());
+  name(EdtLifeH, LblLongerLife, Label10->text());
+  name(EdtLifeN, LblLongerLife, Label11->text());
+  name(EdtLifeS, LblLongerLife, Label12->text());
+  name(EdtLifeL, LblLongerLife, QStringLiteral("ミリ秒"));
+  // The bars fill over the first day and the first three days.
+  name(Progress1D, LblByeTimes, QStringLiteral("1") + Label3->text());
+  name(Progress3Ds, LblByeTimes, QStringLiteral("3") + Label3->text());
 }
 
 QString TForm1::LabelCaption(int index) const {
@@ -668,6 +731,11 @@ void TForm1::Timer1Timer() {
         ProgressBarsChange(Tick.NowTime, Settings.StartTime, Tick.Past, oneDay, threeDays);
     ApplyBar(Progress1D, change.OneDay);
     ApplyBar(Progress3Ds, change.ThreeDays);
+    // Followed also while switched off, so switching on never announces an old crossing.
+    const std::optional<int> milestone =
+        MilestoneStep(Milestones, Settings.StartTime, Tick.NowTime);
+    if (milestone && Settings.NotifyMilestones)
+      SendNotification(FromSjis(MilestoneSummary(*milestone)), FromSjis(MilestoneBody(*texts)));
   });
 }
 
@@ -725,7 +793,29 @@ QPushButton* TForm1::ReturnTarget() const {
   return nullptr;
 }
 
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Mouse) ShowContextMenu(event->globalPos(), false);
+  event->accept();
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
+  const bool menuKey = event->key() == Qt::Key_Menu ||
+                       (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+  if (menuKey) {
+    QWidget* focused = focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
+      // The window system opens an edit's own menu for the Menu key; Shift+F10 does it here.
+      if (event->key() == Qt::Key_F10) {
+        const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+        QCoreApplication::sendEvent(edit, &menuEvent);
+      }
+      return;
+    }
+    QWidget* anchor = focused ? focused : this;
+    ShowContextMenu(anchor->mapToGlobal(anchor->rect().center()), true);
+    return;
+  }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     QPushButton* button = ReturnTarget();
     if (button && button->isEnabled()) {
@@ -744,6 +834,13 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu && !qobject_cast<QLineEdit*>(watched)) {
+    // The keys are handled in keyPressEvent, which sees them on every platform.
+    auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+    if (menuEvent->reason() == QContextMenuEvent::Mouse)
+      ShowContextMenu(menuEvent->globalPos(), false);
+    return true;
+  }
   if (event->type() == QEvent::MouseMove && routed_.contains(watched)) FormMouseMove();
   return QWidget::eventFilter(watched, event);
 }

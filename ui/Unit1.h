@@ -13,14 +13,17 @@
 #include <QWidget>
 
 #include "counter/AutoHide.h"
+#include "counter/Milestone.h"
 #include "counter/TaskBar.h"
 #include "counter/Tick.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "ui/DialogOwner.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QProgressBar;
 class QTimer;
@@ -120,6 +123,12 @@ class TForm1 : public QWidget, public DialogOwner {
   QProgressBar *Progress1D = nullptr, *Progress3Ds = nullptr;
   QTimer* Timer1 = nullptr;  // single shot, armed by each tick for just past the coming second
 
+  // The context menu (a right click outside the edits, the Menu key, Shift+F10) and its items.
+  QMenu* ContextMenu = nullptr;
+  QAction *MenuSettings = nullptr, *MenuCopy = nullptr, *MenuNotify = nullptr, *MenuExit = nullptr;
+  // Opens the context menu at a global position; from the keyboard its first item is active.
+  void ShowContextMenu(const QPoint& globalPos, bool byKeyboard);
+
  signals:
   // The window has closed for good (the close was not abandoned).
   void Closed();
@@ -132,6 +141,7 @@ class TForm1 : public QWidget, public DialogOwner {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -142,6 +152,8 @@ class TForm1 : public QWidget, public DialogOwner {
   class Messages;
 
   void BuildLayout();
+  void BuildContextMenu();
+  void UpdateAccessibleNames();
   void FormCreate();
   void FormShow();
   void FormMouseMove();
@@ -191,6 +203,7 @@ class TForm1 : public QWidget, public DialogOwner {
 // Module state of the main window's unit.
 extern TSettings Settings;
 extern TickState Tick;
+extern MilestoneState Milestones;
 extern TForm1* Form1;
 
 }  // namespace zumbrelo

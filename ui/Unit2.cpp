@@ -113,6 +113,7 @@ TForm2::TForm2(DialogOwner& owner)
   setModal(true);
 
   CreateControls();
+  SetAccessibleNames();
   SetTabOrder();
 
   // The dialog previews the keys of all its controls (Alt+T acts on the release, the colon
@@ -249,6 +250,29 @@ void TForm2::CreateControls() {
                         Label7, Label6, Label5, Label4, Label3, Label2, Label1})
     label->lower();
   LbShowAgain->lower();
+}
+
+// The edits have no caption of their own: a screen reader reads each with the labels beside it,
+// e.g. "計時開始日時 年". Buttons, check boxes and radio items read their own captions.
+void TForm2::SetAccessibleNames() {
+  const auto name = [](QWidget* edit, const QLabel* caption, const QLabel* unit = nullptr) {
+    edit->setAccessibleName(unit ? caption->text() + QLatin1Char(' ') + unit->text()
+                                 : caption->text());
+  };
+  name(EdY, Label1, Label2);
+  name(EdM, Label1, Label3);
+  name(EdD, Label1, Label4);
+  name(EdH, Label1, Label5);
+  name(EdN, Label1, Label6);
+  name(EdCigPerDay, Label7, Label8);
+  name(EdYenPerBox, Label9, Label10);
+  name(EdCaptTitle, Label11);
+  name(EdCaptTime, Label12);
+  name(EdCaptCig, Label13);
+  name(EdCaptYen, Label14);
+  name(EdCaptLife, Label15);
+  name(EdShowAgain, LbShowAgain);
+  PnlCover->setAccessibleName(QStringLiteral("時刻設定 (T)"));
 }
 
 void TForm2::SetTabOrder() {

@@ -76,6 +76,7 @@ class TForm2 : public QDialog {
 
  private:
   void CreateControls();
+  void SetAccessibleNames();
   void SetTabOrder();
   void ShowStartTime(TDateTime value);
   void SettingsToDialog();

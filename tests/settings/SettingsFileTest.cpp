@@ -204,6 +204,7 @@ TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultFileAndReadsIt) {
   expected.TaskBarVisualize = true;
   expected.DefaultButton = "Conf";
   expected.CopyToBBS = true;
+  expected.NotifyMilestones = true;
   EXPECT_EQ(settings_, expected);
 
   // The second start finds the file and says nothing.
@@ -241,6 +242,43 @@ TEST_F(SettingsFileTest, OnlyAMainWindowSectionGivesTheMissingKeyDefaults) {
                 "TaskBarShowTime=0\r\n\r\n"
                 "[Buttons]\r\nDefault=Conf\r\nClipCapt=0\r\nClipWidth=-1\r\n\r\n"
                 "[ClipBoard]\r\nCopyToBBS=0\r\nExitProgram=0\r\n\r\n");
+}
+
+struct SwitchCase {
+  const char* name;
+  std::string notifications;  // the file's own Notifications section, if any
+  bool read;                  // the switch as loaded
+  bool saved;                 // the switch at the save
+  std::string written;        // what the save leaves after the default file's lines
+};
+
+// The notification switch is the one key that a file of an earlier version lacks: missing, it
+// reads as on and such a file is written back byte for byte; only an off switch, or a key that
+// the file already has, is written.
+TEST_F(SettingsFileTest, NotificationSwitchIsWrittenOnlyWhenOffOrPresent) {
+  const std::string section = "[Notifications]\r\n";
+  const SwitchCase cases[] = {
+      {"earlier file, left on", "", true, true, ""},
+      {"earlier file, switched off", "", true, false, section + "NotifyMilestones=0\r\n\r\n"},
+      {"off, left off", section + "NotifyMilestones=0\r\n", false, false,
+       section + "NotifyMilestones=0\r\n\r\n"},
+      {"off, switched on", section + "NotifyMilestones=0\r\n", false, true,
+       section + "NotifyMilestones=1\r\n\r\n"},
+      {"not a Boolean reads as on", section + "NotifyMilestones=yes\r\n", true, true,
+       section + "NotifyMilestones=1\r\n\r\n"},
+      {"any other integer is on", section + "notifymilestones=$10\r\n", true, false,
+       section + "NotifyMilestones=0\r\n\r\n"},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = TSettings{};
+    ASSERT_TRUE(LoadFrom(DefaultSettingsText() + c.notifications));
+    EXPECT_EQ(settings_.NotifyMilestones, c.read);
+    settings_.NotifyMilestones = c.saved;
+    ASSERT_TRUE(file_->Save(settings_, bounds_));
+    EXPECT_EQ(ReadFile(), DefaultSettingsText() + c.written);
+  }
+  EXPECT_EQ(DefaultSettingsText().size(), 420u);
 }
 
 struct LoadCase {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "counter/Tick.h"
+#include "settings/Settings.h"
+
+namespace zumbrelo {
+
+// Milestones in order: 1, 3 days; 1, 2 weeks; 1, 3, 6 months; then 1 year, 2 years, ...
+// A milestone is named by its index in that order (0 is one day, 7 one year, 8 two years).
+
+// How many milestones the time from start to now has reached: days and weeks count whole
+// elapsed days, months and years the calendar breakdown that the window shows. 0 when now lies
+// before the start.
+int MilestonesReached(TDateTime start, TDateTime now);
+
+// What the milestones of one run have seen so far.
+struct MilestoneState {
+  bool Seen = false;    // a refresh with Start has been seen
+  TDateTime Start = 0;  // the start the milestones count from
+  int Previous = 0;     // milestones reached at the previous refresh
+  int Passed = 0;       // the most ever reached in this run with Start; none up to it is announced
+};
+
+// One refresh at `now`: the milestone to announce, or nullopt. Only a crossing between two
+// refreshes counts (previous below, this one at or past); the first refresh, and the first after
+// the start changed, only set the baseline. A crossing of several at once announces the last.
+std::optional<int> MilestoneStep(MilestoneState& state, TDateTime start, TDateTime now);
+
+// The notification's summary (e.g. "禁煙 1週間") and body (cigarettes and yen as the window
+// shows them), CP932.
+std::string MilestoneSummary(int milestone);
+std::string MilestoneBody(const CounterTexts& texts);
+
+}  // namespace zumbrelo

@@ -1,0 +1,194 @@
+// The context menu of the main window, the notification switch it holds, and the accessible
+// names of the window's controls.
+
+#include <QAccessible>
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#include "main_window_fixture.h"
+
+namespace zumbrelo::mainwindowtest {
+namespace {
+
+using MainWindowMenu = MainWindowFixture;
+
+// A right click as the window system delivers it: to the widget under the cursor, travelling up
+// through the parents as far as they let it.
+void RightClick(QWidget* widget) {
+  const QPoint at = widget->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &event);
+}
+
+// Whatever popup menu is open now other than the window's own.
+QMenu* OtherMenu(const TForm1& form) {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return menu != form.ContextMenu ? menu : nullptr;
+}
+
+void ClosePopups() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+TEST_F(MainWindowMenu, RightClickOutsideTheEditsOpensTheWindowsMenu) {
+  TForm1& form = Create();
+  Show();
+  const QList<QWidget*> outside = {&form,           form.Panel1,  form.LblByeTimes,
+                                   form.Label6,     form.Label7,  form.LblLongerLife,
+                                   form.BtnGoConf,  form.BtnClip, form.Progress1D,
+                                   form.Progress3Ds};
+  for (QWidget* w : outside) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    RightClick(w);
+    EXPECT_TRUE(form.ContextMenu->isVisible());
+    ClosePopups();
+  }
+  // An edit keeps its own menu.
+  for (QLineEdit* edit : {form.EdtPastY, form.EdtPastS, form.EdtFreeCigs, form.EdtLifeL}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    RightClick(edit);
+    EXPECT_FALSE(form.ContextMenu->isVisible());
+    EXPECT_NE(OtherMenu(form), nullptr);
+    ClosePopups();
+  }
+}
+
+TEST_F(MainWindowMenu, MenuKeyAndShiftF10OpenItWithTheFirstItemActive) {
+  TForm1& form = Create();
+  Show();
+  struct KeyCase {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool opens;
+  };
+  const KeyCase cases[] = {
+      {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, true},
+      {"Menu", Qt::Key_Menu, Qt::NoModifier, true},
+      {"F10 alone", Qt::Key_F10, Qt::NoModifier, false},
+      {"Ctrl+Shift+F10", Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier, false},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.BtnGoConf->setFocus();
+    QTest::keyClick(form.BtnGoConf, c.key, c.modifiers);
+    EXPECT_EQ(form.ContextMenu->isVisible(), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(form.ContextMenu->activeAction(), form.MenuSettings);
+    }
+    ClosePopups();
+  }
+  // With the focus in an edit, Shift+F10 opens the edit's own menu.
+  form.EdtFreeYens->setFocus();
+  QTest::keyClick(form.EdtFreeYens, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_FALSE(form.ContextMenu->isVisible());
+  EXPECT_NE(OtherMenu(form), nullptr);
+  ClosePopups();
+}
+
+TEST_F(MainWindowMenu, ItemsAndTheNotificationSwitchStoredOnClose) {
+  TForm1& form = Create();
+  Show();
+  QStringList texts;
+  for (QAction* action : form.ContextMenu->actions())
+    if (!action->isSeparator()) texts << action->text();
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("設定"), QStringLiteral("クリップボードにコピー"),
+                                QStringLiteral("節目を通知する"), QStringLiteral("終了")}));
+  EXPECT_TRUE(form.MenuNotify->isCheckable());
+
+  EXPECT_TRUE(Settings.NotifyMilestones);  // the default file has no such key
+  form.ShowContextMenu(form.mapToGlobal(QPoint(10, 10)), false);
+  EXPECT_TRUE(form.MenuNotify->isChecked());
+  form.MenuNotify->trigger();
+  EXPECT_FALSE(Settings.NotifyMilestones);
+  ClosePopups();
+
+  // 終了 closes the window, which saves.
+  QSignalSpy closed(&form, &TForm1::Closed);
+  form.MenuExit->trigger();
+  ASSERT_TRUE(closed.wait(2000));
+  const std::string ending =
+      "[ClipBoard]\r\nCopyToBBS=1\r\nExitProgram=0\r\n\r\n"
+      "[Notifications]\r\nNotifyMilestones=0\r\n\r\n";
+  const std::string file = ReadIni();
+  ASSERT_GE(file.size(), ending.size());
+  EXPECT_EQ(file.substr(file.size() - ending.size()), ending);
+
+  // The next start reads the switch back; the menu shows it without the check mark.
+  TForm1& again = CreateOn(IniPath());
+  EXPECT_FALSE(Settings.NotifyMilestones);
+  again.ShowContextMenu(again.mapToGlobal(QPoint(10, 10)), false);
+  EXPECT_FALSE(again.MenuNotify->isChecked());
+  ClosePopups();
+}
+
+TEST_F(MainWindowMenu, CopyItemCopiesAndKeepsTheExitRule) {
+  for (const bool exitAfter : {false, true}) {
+    SCOPED_TRACE(exitAfter ? "exit after copying" : "stay");
+    TForm1& form =
+        Create(IniText().Set("Start", "45000").Set("ExitProgram", exitAfter ? "1" : "0"));
+    Show();
+    TickAt(Elapsed(1, 2, 3, 4));
+    QApplication::clipboard()->clear();
+    QSignalSpy closed(&form, &TForm1::Closed);
+    form.MenuCopy->trigger();
+    // Queued: the menu has gone before the report is made.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("禁煙時間")));
+    QTest::qWait(50);
+    EXPECT_EQ(closed.count(), exitAfter ? 1 : 0);
+  }
+}
+
+QString AccessibleName(QWidget* widget) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QStringList EditAndBarNames(const TForm1& f) {
+  QStringList names;
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           f.EdtPastY, f.EdtPastM, f.EdtPastD, f.EdtPastH, f.EdtPastN, f.EdtPastS, f.EdtFreeCigs,
+           f.EdtFreeYens, f.EdtLifeD, f.EdtLifeH, f.EdtLifeN, f.EdtLifeS, f.EdtLifeL, f.Progress1D,
+           f.Progress3Ds})
+    names << AccessibleName(w);
+  return names;
+}
+
+QStringList Utf8List(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* t : texts) list << QString::fromUtf8(t);
+  return list;
+}
+
+TEST_F(MainWindowMenu, ControlsCarryTheirCaptionsAsAccessibleNames) {
+  TForm1& form = Create();
+  EXPECT_EQ(
+      EditAndBarNames(form),
+      Utf8List({"禁煙継続時間 年", "禁煙継続時間 月", "禁煙継続時間 日", "禁煙継続時間 時",
+                "禁煙継続時間 分", "禁煙継続時間 秒", "吸わなかった煙草 本", "浮いたタバコ代 円",
+                "延びた寿命 日", "延びた寿命 時間", "延びた寿命 分", "延びた寿命 秒",
+                "延びた寿命 ミリ秒", "禁煙継続時間 1日", "禁煙継続時間 3日"}));
+  EXPECT_EQ(AccessibleName(form.BtnGoConf), QStringLiteral("設定"));
+  EXPECT_EQ(AccessibleName(form.BtnClip), QStringLiteral("ｸﾘｯﾌﾟ"));
+
+  // The names follow the captions that the settings give.
+  Create(IniText().Set("LabelCaptions", R"("T","経過","本数","金額","寿命")").Set("ClipCapt", "1"));
+  EXPECT_EQ(EditAndBarNames(W()),
+            Utf8List({"経過 年", "経過 月", "経過 日", "経過 時", "経過 分", "経過 秒", "本数 本",
+                      "金額 円", "寿命 日", "寿命 時間", "寿命 分", "寿命 秒", "寿命 ミリ秒",
+                      "経過 1日", "経過 3日"}));
+  EXPECT_EQ(AccessibleName(W().BtnClip), QStringLiteral("クリップ"));
+}
+
+}  // namespace
+}  // namespace zumbrelo::mainwindowtest
