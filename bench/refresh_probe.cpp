@@ -39,6 +39,7 @@ void Record() {
 }  // namespace
 
 // QLineEdit::setText(const QString&), by its mangled name so that no Qt header is needed.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the symbol to interpose is Qt's own.
 extern "C" void _ZN9QLineEdit7setTextERK7QString(void* self, const void* text) {
   using SetText = void (*)(void*, const void*);
   static const SetText real =

@@ -36,8 +36,9 @@ std::optional<CounterTexts> CounterTick(const TSettings& settings, TDateTime now
   // Start and now lie in 0001-01-01 to 9999-12-31, so PastDays stays below 3.7 million days and
   // both conversions to 64 bits below are defined: the largest, the life gained with 2^31
   // cigarettes a day over the whole span, is about 2.6e18 seconds, against 2^63 ≈ 9.2e18.
-  state.TotalSeconds = static_cast<std::int64_t>(state.PastDays) * 86400 + past.Hour * 3600 +
-                       past.Min * 60 + past.Sec;
+  state.TotalSeconds = static_cast<std::int64_t>(state.PastDays) * 86400 +
+                       static_cast<std::int64_t>(past.Hour) * 3600 +
+                       static_cast<std::int64_t>(past.Min) * 60 + past.Sec;
   state.FreeCigs = static_cast<double>(static_cast<long double>(settings.CigsPerDay) *
                                        (static_cast<long double>(state.TotalSeconds) / 86400.0L));
   state.FreeYens = static_cast<double>(static_cast<long double>(settings.YensPerBox) *

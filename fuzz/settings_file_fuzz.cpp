@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/Check.h"
+#include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
 #include "settings/Texts.h"
@@ -244,6 +246,13 @@ std::string ExpectedSave(std::string_view original, const TSettings& s, const Wi
   return m.Write();
 }
 
+// The real save steps without the flush to the disk: what is fuzzed is the text, and a flush
+// under a busy disk can take longer than the time-out for one input.
+class NoSync : public SaveSteps {
+ public:
+  int Sync(int) override { return 0; }
+};
+
 // Load and save through the real file code.
 void CheckFileRoundTrip(std::string_view bytes) {
   const std::string& path = TempIniPath();
@@ -251,6 +260,7 @@ void CheckFileRoundTrip(std::string_view bytes) {
 
   CountingMessages messages;
   SettingsFile file(path, messages, '.');
+  file.SetSaveSteps(std::make_unique<NoSync>());
   TSettings settings;
   WindowBounds bounds;
   bool loaded = file.Load(settings, bounds);
@@ -270,6 +280,7 @@ void CheckFileRoundTrip(std::string_view bytes) {
   // What was saved reads back as the same values and saves to the same bytes.
   CountingMessages again;
   SettingsFile second(path, again, '.');
+  second.SetSaveSteps(std::make_unique<NoSync>());
   TSettings reread;
   WindowBounds rebounds;
   CHECK(second.Load(reread, rebounds));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: unit, widget and end-to-end tests, then the unit and widget tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run.
+# Checks the formatting and the layers, builds with warnings as errors, runs every test (unit,
+# widget and end-to-end), clang-tidy, then the unit and widget tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then a short fuzzing run. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -12,11 +13,13 @@ git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror ||
 echo "Format: every C++ file matches .clang-format."
 scripts/layers.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUMBRELO_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+scripts/tidy.sh build
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZUMBRELO_SANITIZE=ON -DZUMBRELO_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZUMBRELO_SANITIZE=ON -DZUMBRELO_BENCH=OFF \
+  -DZUMBRELO_WERROR=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"

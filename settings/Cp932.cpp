@@ -14,6 +14,7 @@ namespace {
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, std::size_t badInputStep) {
   iconv_t cd = iconv_open(to, from);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     // Only a system without its CP932 tables gets here; passing bytes through would garble
     // every text and the settings file.

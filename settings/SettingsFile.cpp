@@ -29,7 +29,10 @@ std::string MissingValue(const SettingsKey& key) {
 
 template <class T>
 void Store(const SettingsField& field, TSettings& settings, WindowBounds& bounds, T value) {
-  if (auto* member = std::get_if<T TSettings::*>(&field)) settings.*(*member) = std::move(value);
+  if (auto* member = std::get_if<T TSettings::*>(&field)) {
+    settings.*(*member) = std::move(value);
+    return;
+  }
   if constexpr (std::is_same_v<T, std::int32_t>) {
     if (auto* member = std::get_if<T WindowBounds::*>(&field)) bounds.*(*member) = value;
   }

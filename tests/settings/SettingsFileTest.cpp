@@ -805,7 +805,9 @@ TEST_F(SettingsFileTest, AnyBytesLoadAndTheSaveKeepsForeignLines) {
   many += "[Visual]\nHideWindow=1\n";
   files.emplace_back("thousands of sections", many);
   std::mt19937 random(20260101);
-  const std::string alphabet = "[]=;\r\n\0 xXkHW$-+.,E9\x81\x82\xef\xbb\xbf\"";
+  // The literal operator keeps the NUL and the letters after it in the alphabet.
+  using namespace std::string_literals;
+  const std::string alphabet = "[]=;\r\n\0 xXkHW$-+.,E9\x81\x82\xef\xbb\xbf\""s;
   for (int n = 0; n < 150; ++n) {
     std::string bytes;
     std::size_t length = random() % 400;
@@ -813,7 +815,12 @@ TEST_F(SettingsFileTest, AnyBytesLoadAndTheSaveKeepsForeignLines) {
       bytes += (random() % 4 == 0) ? static_cast<char>(random() % 256)
                                    : alphabet[random() % alphabet.size()];
     }
-    if (n % 3 == 0) bytes = "[MainWindow]\n" + bytes + "\n[Prof]\nStart=" + bytes.substr(0, 10);
+    if (n % 3 == 0) {
+      const std::string start = bytes.substr(0, 10);
+      bytes.insert(0, "[MainWindow]\n");
+      bytes += "\n[Prof]\nStart=";
+      bytes += start;
+    }
     files.emplace_back("random " + std::to_string(n), bytes);
   }
 

@@ -112,16 +112,19 @@ TEST_F(MainWindowMenu, ItemsAndTheNotificationSwitchStoredOnClose) {
   EXPECT_FALSE(Settings.NotifyMilestones);
   ClosePopups();
 
-  // 終了 closes the window, which saves.
-  QSignalSpy closed(&form, &TForm1::Closed);
-  form.MenuExit->trigger();
-  ASSERT_TRUE(closed.wait(2000));
+  // The switch reaches the file at once, and 終了 closes the window, which saves it again.
   const std::string ending =
       "[ClipBoard]\r\nCopyToBBS=1\r\nExitProgram=0\r\n\r\n"
       "[Notifications]\r\nNotifyMilestones=0\r\n\r\n";
-  const std::string file = ReadIni();
-  ASSERT_GE(file.size(), ending.size());
-  EXPECT_EQ(file.substr(file.size() - ending.size()), ending);
+  const auto fileEndsWithTheSwitch = [&] {
+    const std::string file = ReadIni();
+    return file.size() >= ending.size() && file.substr(file.size() - ending.size()) == ending;
+  };
+  EXPECT_TRUE(fileEndsWithTheSwitch());
+  QSignalSpy closed(&form, &TForm1::Closed);
+  form.MenuExit->trigger();
+  ASSERT_TRUE(closed.wait(2000));
+  EXPECT_TRUE(fileEndsWithTheSwitch());
 
   // The next start reads the switch back; the menu shows it without the check mark.
   TForm1& again = CreateOn(IniPath());
