@@ -20,6 +20,10 @@ import unittest
 
 MAIN_TITLE = "禁煙カウンター"
 DIALOG_TITLE = "Zumbrelo の設定"
+# Places in the dialog (client coordinates: left, top, width, height): the year edit, and rows 8
+# to 17, where only the cover's centred caption ever shows, in the last steps of its slide.
+DIALOG_YEAR_EDIT = (116, 18, 35, 20)
+DIALOG_COVER_TOP_BAND = (100, 8, 300, 10)
 BOX_TITLE = "Zumbrelo"
 
 # Texts of the program's message boxes.
@@ -260,6 +264,34 @@ class XSession:
     def run_bytes(self, args, timeout=10):
         res = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
         return res.returncode, res.stdout
+
+    def pixel(self, wid, x, y):
+        """One pixel of a window (client coordinates) as ImageMagick's text line, or None."""
+        code, out = self.run_bytes(
+            ["import", "-window", hex(wid), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
+             "txt:-"], timeout=20)
+        return out.decode(errors="replace").strip().splitlines()[-1] if code == 0 else None
+
+    def flat(self, wid, left, top, width, height):
+        """Whether a band of a window (client coordinates) is one flat colour."""
+        code, out = self.run_bytes(
+            ["import", "-window", hex(wid), "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+             "+repage", "-depth", "8", "rgb:-"], timeout=20)
+        return code == 0 and len(out) == width * height * 3 and out == out[:3] * (width * height)
+
+    def open_cover(self, dlg):
+        """Alt+T in the settings dialog, then waits for the cover's slide to end: the start-time
+        fields come free first, and the tab stops and the focus change only at the last step."""
+        probe = (DIALOG_YEAR_EDIT[0] + DIALOG_YEAR_EDIT[2] - 4, DIALOG_YEAR_EDIT[1] + 4)
+        covered = self.pixel(dlg, *probe)
+        # Alt held down while T goes down and up, as a hand types it.
+        self.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
+        wait_for(lambda: self.pixel(dlg, *probe) != covered, timeout=30,
+                 what="the cover to free the start-time fields")
+        # The cover's centred caption passes through the band above every control in the last
+        # steps of the slide, and leaves it bare once the cover is gone.
+        wait_for(lambda: self.flat(dlg, *DIALOG_COVER_TOP_BAND), timeout=30,
+                 what="the slide's end")
 
     def search(self, pid=None, name=None, visible=True):
         """Window ids of top-level windows that match (xdotool search)."""

@@ -15,13 +15,10 @@ NEW_LIFE = "寿命 +"
 NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
 
 # Dialog places (client coordinates) from the dialog's layout.
-ED_Y = (116, 18, 35, 20)
+ED_Y = h.DIALOG_YEAR_EDIT
 ED_CAPT_TITLE = (80, 126, 150, 20)
 ED_CAPT_LIFE = (80, 228, 150, 20)
 ED_CIG_PER_DAY = (116, 60, 53, 20)
-# Rows 8 to 17 of the dialog: only the cover's centred caption ever shows there, in the last
-# steps of the slide.
-COVER_TOP_BAND = (100, 8, 300, 10)
 
 
 def centre(place):
@@ -44,20 +41,6 @@ class SettingsDialog(h.E2ETestCase):
         lines[buttons:buttons] = ["[Extra]", "free text without equals", "Key=Value", ""]
         return lines
 
-    def pixel(self, wid, x, y):
-        code, out = self.session.run_bytes(
-            ["import", "-window", hex(wid), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
-             "txt:-"], timeout=20)
-        return out.decode(errors="replace").strip().splitlines()[-1] if code == 0 else None
-
-    def band_is_bare(self, wid):
-        """Whether the band of the cover's top rows, above every control, is one flat colour."""
-        left, top, width, height = COVER_TOP_BAND
-        code, out = self.session.run_bytes(
-            ["import", "-window", hex(wid), "-crop", "%dx%d+%d+%d" % (width, height, left, top),
-             "+repage", "-depth", "8", "rgb:-"], timeout=20)
-        return code == 0 and len(out) == width * height * 3 and out == out[:3] * (width * height)
-
     def test_keyboard_edit_escape_and_save(self):
         prog = self.launch(self.input_lines())
         main = self.wait_main(prog)
@@ -68,16 +51,7 @@ class SettingsDialog(h.E2ETestCase):
         self.session.activate(dlg)
 
         # Alt+T slides the cover open; the start-time fields come into view from below.
-        probe = (ED_Y[0] + ED_Y[2] - 4, ED_Y[1] + 4)
-        covered = self.pixel(dlg, *probe)
-        # Alt held down while T goes down and up, as a hand types it.
-        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
-        h.wait_for(lambda: self.pixel(dlg, *probe) != covered, timeout=30,
-                   what="the cover to free the start-time fields")
-        # The tab stops change only at the slide's end, some steps later: the cover's caption
-        # passes through the band above the fields while the cover shrinks and leaves it bare
-        # once the cover is gone.
-        h.wait_for(lambda: self.band_is_bare(dlg), timeout=30, what="the slide's end")
+        self.session.open_cover(dlg)
         info = self.session.wininfo(dlg)
         x, y = centre(ED_Y)
         self.session.click(info["x"] + x, info["y"] + y)

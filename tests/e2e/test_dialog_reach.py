@@ -82,7 +82,9 @@ class DialogReach(h.E2ETestCase):
         main = self.wait_main(prog)
         dlg = self.open_dialog(prog, main)
         self.open_cover(dlg)
-        open_picture = self.crop(dlg, ED_Y)
+        # The year edit's top border: the cover passes over it, and no text caret blinks there.
+        border = (ED_Y[0], ED_Y[1], ED_Y[2], 2)
+        open_picture = self.crop(dlg, border)
         info = self.session.wininfo(dlg)
         label = centre(LABEL_11)
         for button in ("3", "2"):
@@ -91,11 +93,11 @@ class DialogReach(h.E2ETestCase):
                               "mousemove", str(info["x"] + label[0]), str(info["y"] + label[1]),
                               "mouseup", button])
         # A closing would cover the year's row within a quarter of a second.
-        time.sleep(1.0)
-        self.assertEqual(self.crop(dlg, ED_Y), open_picture)
+        pictures = h.sample_for(1.0, lambda: self.crop(dlg, border), interval=0.1)
+        self.assertEqual([p == open_picture for p in pictures], [True] * len(pictures))
         # The right button released over the bare surface does close it.
         self.session.click(info["x"] + BARE[0], info["y"] + BARE[1], button=3)
-        h.wait_for(lambda: self.crop(dlg, ED_Y) != open_picture, timeout=30,
+        h.wait_for(lambda: self.crop(dlg, border) != open_picture, timeout=30,
                    what="the cover to close")
 
     def test_alt_chords_in_a_caption_edit_store_nothing(self):

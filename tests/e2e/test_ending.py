@@ -42,12 +42,7 @@ class Ending(h.E2ETestCase):
         self.session.key("Return")
         dlg = prog.wait_window(h.DIALOG_TITLE)
         self.session.activate(dlg)
-        # Alt+T slides the cover open; the year edit comes into view last.
-        probe = (ED_Y[0] + 35 // 2 - 4, ED_Y[1] - 20 // 2 + 4)
-        covered = self.pixel(dlg, *probe)
-        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
-        h.wait_for(lambda: self.pixel(dlg, *probe) != covered, timeout=30,
-                   what="the cover to free the start-time fields")
+        self.session.open_cover(dlg)
         info = self.session.wininfo(dlg)
         self.session.click(info["x"] + ED_Y[0], info["y"] + ED_Y[1])
         self.session.key("ctrl+a")
@@ -61,12 +56,6 @@ class Ending(h.E2ETestCase):
         self.session.key("ctrl+a")
         self.session.type_text("39")
         return dlg
-
-    def pixel(self, wid, x, y):
-        code, out = self.session.run_bytes(
-            ["import", "-window", hex(wid), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
-             "txt:-"], timeout=20)
-        return out.decode(errors="replace").strip().splitlines()[-1] if code == 0 else None
 
     def expected(self, start, bounds):
         x, y, w, hgt = bounds

@@ -8,7 +8,6 @@ import shutil
 import stat
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,7 +16,6 @@ import harness as h  # noqa: E402
 NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
 ED_CIG_PER_DAY = (116 + 53 // 2, 60 + 20 // 2)
 ED_CAPT_LIFE = (80 + 150 // 2, 228 + 20 // 2)
-ED_Y = (116, 18, 35, 20)
 
 
 class Hostile(h.E2ETestCase):
@@ -134,13 +132,7 @@ class Hostile(h.E2ETestCase):
         self.session.key("Return")
         dlg = prog.wait_window(h.DIALOG_TITLE)
         self.session.activate(dlg)
-        probe = (ED_Y[0] + ED_Y[2] - 4, ED_Y[1] + 4)
-        covered = self.pixel(dlg, *probe)
-        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
-        h.wait_for(lambda: self.pixel(dlg, *probe) != covered, timeout=30,
-                   what="the cover to open")
-        # The opened cover gives the year edit the focus as its last step.
-        time.sleep(1.5)
+        self.session.open_cover(dlg)
         info = self.session.wininfo(dlg)
         self.session.click(info["x"] + ED_CIG_PER_DAY[0], info["y"] + ED_CIG_PER_DAY[1])
         self.session.key("ctrl+a")
@@ -154,12 +146,6 @@ class Hostile(h.E2ETestCase):
         self.assertEqual(prog.read_ini(), h.ini_bytes(h.settings_lines(
             Start="1E400", YensPerBox="$1F", ExitProgram="7", CigsPerDay="15",
             X=str(x), Y=str(y), W=str(w), H=str(hgt))))
-
-    def pixel(self, wid, x, y):
-        code, out = self.session.run_bytes(
-            ["import", "-window", hex(wid), "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
-             "txt:-"], timeout=20)
-        return out.decode(errors="replace").strip().splitlines()[-1] if code == 0 else None
 
     def test_comma_start_counts_under_a_point_locale(self):
         # 2005-01-03 12:00 is 38355.5; the clock stands 14 days later.

@@ -49,20 +49,23 @@ class Notifications(h.E2ETestCase):
         return [n for n in self.dunst.received() if n.get("appname") == "Zumbrelo"]
 
     def test_one_week_is_announced_once_and_not_after_a_restart(self):
-        launched = time.monotonic()
-        prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=2))
-        # The clock reaches one week 2 seconds after the start; the notification follows at once.
-        got = h.wait_for(self.milestones, timeout=7.0, interval=0.2,
+        # Only a crossing seen between two refreshes counts, so the clock stands far enough
+        # before one week that no start-up on a busy machine can eat the margin; the title
+        # shows the refresh that reaches it, and the notification follows within 5 seconds.
+        prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=15),
+                                       TaskBarShowTime="1")
+        self.wait_title(wid, TITLE_AT_ONE_WEEK, timeout=60)
+        got = h.wait_for(self.milestones, timeout=5.0, interval=0.2,
                          what="the one-week notification")
-        self.assertLess(time.monotonic() - launched, 7.0)
         self.assertEqual([(n["summary"], n["body"]) for n in got], [(SUMMARY, BODY)])
         self.close_and_wait(prog, wid)
 
         # A restart past the milestone sees no crossing: the first refresh is only a baseline.
-        prog, wid = self.start_counter(ONE_WEEK + datetime.timedelta(minutes=1))
+        prog, wid = self.start_counter(ONE_WEEK + datetime.timedelta(minutes=1),
+                                       TaskBarShowTime="1")
         self.session.activate(wid)
-        time.sleep(3)
-        self.assertEqual(len(self.milestones()), 1)
+        counts = h.sample_for(3.0, lambda: len(self.milestones()), interval=0.3)
+        self.assertEqual(set(counts), {1}, counts)
         self.close_and_wait(prog, wid)
         self.assertNotIn("Notifications", h.parse_ini(prog.read_ini()))
 
@@ -90,8 +93,8 @@ class Notifications(h.E2ETestCase):
         h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
         # The refresh that reaches one week writes the title; a notification would be sent then.
         self.wait_title(wid, TITLE_AT_ONE_WEEK, timeout=60)
-        time.sleep(3)
-        self.assertEqual(self.milestones(), [])
+        seen = h.sample_for(3.0, self.milestones, interval=0.3)
+        self.assertEqual([n for got in seen for n in got], [])
         self.close_and_wait(prog, wid)
         data = prog.read_ini()
         self.assertTrue(data.endswith(b"[Notifications]\r\nNotifyMilestones=0\r\n\r\n"), data)
