@@ -33,7 +33,9 @@ int MilestonesReached(TDateTime start, TDateTime now) {
 
 std::optional<int> MilestoneStep(MilestoneState& state, TDateTime start, TDateTime now) {
   const int reached = MilestonesReached(start, now);
-  if (!state.Seen || state.Start != start) {
+  // The same start to the millisecond: the dialog rebuilds a start read from the file from its
+  // fields, which can differ from the stored digits in the last bits.
+  if (!state.Seen || RoundToMs(ClampDateTime(state.Start)) != RoundToMs(ClampDateTime(start))) {
     state = MilestoneState{true, start, reached, reached};
     return std::nullopt;
   }

@@ -355,13 +355,17 @@ void TForm1::BuildContextMenu() {
   // Queued, so the menu has closed before a dialog opens or the window closes.
   connect(MenuSettings, &QAction::triggered, this, &TForm1::BtnGoConfClick, Qt::QueuedConnection);
   connect(MenuCopy, &QAction::triggered, this, &TForm1::BtnClipClick, Qt::QueuedConnection);
-  // A confirmed change like the dialog's: it reaches the file at once, not only at the close.
-  connect(MenuNotify, &QAction::toggled, this, [this](bool on) {
-    if (Settings.NotifyMilestones == on) return;
-    Settings.NotifyMilestones = on;
-    SettingsConfirmed({&TSettings::NotifyMilestones});
-    SaveConfirmedSettings();
-  });
+  // A confirmed change like the dialog's: it reaches the file at once, not only at the close
+  // (queued, so that a message about a failed save never opens inside the menu's handling).
+  connect(
+      MenuNotify, &QAction::toggled, this,
+      [this](bool on) {
+        if (Settings.NotifyMilestones == on) return;
+        Settings.NotifyMilestones = on;
+        SettingsConfirmed({&TSettings::NotifyMilestones});
+        SaveConfirmedSettings();
+      },
+      Qt::QueuedConnection);
   connect(MenuExit, &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
   // The edits keep their own menu; every other control shows the window's (their context menu
   // events do not reach the form, since they stop mouse events from travelling up).

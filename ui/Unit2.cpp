@@ -32,6 +32,10 @@ TCoverState CoverState = TCoverState::Idle;
 
 namespace {
 
+QString CoverCaption() {
+  return QStringLiteral("時刻設定 (&T)");
+}
+
 constexpr int kCoverMaxHeight = 90;
 constexpr auto kCoverStepPause = std::chrono::milliseconds(20);
 
@@ -233,7 +237,7 @@ void TForm2::CreateControls() {
   ChkBoxOnTop = MakeCheckBox(this, "ChkBoxOnTop", 272, 288, 177, 17,
                              QStringLiteral("ウィンドウを最前面に表示する"));
 
-  PnlCover = new TCoverPanel(QStringLiteral("時刻設定 (&T)"), this);
+  PnlCover = new TCoverPanel(CoverCaption(), this);
   PnlCover->setObjectName(QStringLiteral("PnlCover"));
   PnlCover->setMaximumHeight(kCoverMaxHeight);
   PnlCover->setGeometry(8, 8, 471, 90);
@@ -272,7 +276,7 @@ void TForm2::SetAccessibleNames() {
   name(EdCaptYen, Label14);
   name(EdCaptLife, Label15);
   name(EdShowAgain, LbShowAgain);
-  PnlCover->setAccessibleName(QStringLiteral("時刻設定 (T)"));
+  PnlCover->setAccessibleName(CoverCaption().remove(QLatin1Char('&')));
 }
 
 void TForm2::SetTabOrder() {

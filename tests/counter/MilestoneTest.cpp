@@ -42,6 +42,8 @@ TEST(MilestonesReached, CountsWholeDaysAndTheCalendarBreakdown) {
       {"five years and a bit", kStart, At(2029, 3, 1), 12},
       // The window shows 0 months 30 days on 2 March for a start on 31 January: the month
       // arrives when the window shows it, on 3 March.
+      {"29 February, seen on 28 February a year on", At(2024, 2, 29), At(2025, 2, 28), 7},
+      {"29 February, seen on 1 March a year on", At(2024, 2, 29), At(2025, 3, 1), 8},
       {"31 January, seen on 2 March", At(2023, 1, 31), At(2023, 3, 2), 4},
       {"31 January, seen on 3 March", At(2023, 1, 31), At(2023, 3, 3), 5},
       {"a start in the future", At(2024, 3, 1), At(2024, 1, 1), 0},
@@ -119,6 +121,14 @@ TEST(MilestoneStep, NeverAnnouncesAMilestoneTwiceInARun) {
              {kStart, At(2024, 1, 11, 8, 30), 0},
              {At(2024, 1, 10, 8, 30, 1), At(2024, 1, 11, 8, 30), std::nullopt},
              {At(2024, 1, 10, 8, 30, 1), At(2024, 1, 11, 8, 30, 1), 0}});
+  // 2005-01-03 12:30 as the file stores it, then as the dialog's OK rebuilds it from its fields.
+  const TDateTime stored = 38355.5208333333, rebuilt = At(2005, 1, 3, 12, 30);
+  ASSERT_NE(stored, rebuilt);
+  ExpectRun("the same start rebuilt by the dialog is no new start",
+            {{stored, At(2005, 1, 10, 12, 29, 59), std::nullopt},
+             {rebuilt, At(2005, 1, 10, 12, 30), 2},
+             {rebuilt, At(2005, 1, 9), std::nullopt},
+             {stored, At(2005, 1, 10, 12, 31), std::nullopt}});
   ExpectRun("back to the first start after a change: a baseline again",
             {{kStart, At(2024, 1, 11, 8, 29, 59), std::nullopt},
              {At(2024, 1, 1), At(2024, 1, 11, 8, 30), std::nullopt},

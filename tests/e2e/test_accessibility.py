@@ -4,7 +4,6 @@ bridge on a private session bus."""
 import datetime
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -58,10 +57,13 @@ class AccessibleTree(h.E2ETestCase):
 
         first = seconds_text()
         self.assertRegex(first, r"^\d{1,2}$")
-        time.sleep(1.1)
-        second = seconds_text()
+
+        def changed():
+            text = seconds_text()
+            return text if text != first else None
+
+        second = h.wait_for(changed, timeout=5.0, interval=0.2, what="the seconds edit to change")
         self.assertRegex(second, r"^\d{1,2}$")
-        self.assertNotEqual(first, second)
 
 
 if __name__ == "__main__":

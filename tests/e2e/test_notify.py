@@ -22,6 +22,7 @@ SUMMARY = "禁煙 1週間"
 BODY = "吸わなかった煙草 140.0000本\n浮いたタバコ代 1960.000円"
 # The title at the refresh that reaches one week, with the elapsed time shown in it.
 TITLE_AT_ONE_WEEK = "０：００  [7d]"
+TITLE_A_MINUTE_PAST = "０：０１  [7d]"
 
 
 class Notifications(h.E2ETestCase):
@@ -63,7 +64,8 @@ class Notifications(h.E2ETestCase):
         # A restart past the milestone sees no crossing: the first refresh is only a baseline.
         prog, wid = self.start_counter(ONE_WEEK + datetime.timedelta(minutes=1),
                                        TaskBarShowTime="1")
-        self.session.activate(wid)
+        # The title shows that the first refresh, the one that sets the baseline, has run.
+        self.wait_title(wid, TITLE_A_MINUTE_PAST)
         counts = h.sample_for(3.0, lambda: len(self.milestones()), interval=0.3)
         self.assertEqual(set(counts), {1}, counts)
         self.close_and_wait(prog, wid)
@@ -87,7 +89,6 @@ class Notifications(h.E2ETestCase):
         prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=25),
                                        TaskBarShowTime="1")
         menu = self.open_context_menu(prog, wid)
-        self.screenshot_menu(wid, menu)
         # 設定 (active when opened by a key), クリップボードにコピー, 節目を通知する, 終了.
         self.session.key("Down", "Down", "Return")
         h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
@@ -99,16 +100,17 @@ class Notifications(h.E2ETestCase):
         data = prog.read_ini()
         self.assertTrue(data.endswith(b"[Notifications]\r\nNotifyMilestones=0\r\n\r\n"), data)
 
-
     def test_a_service_that_never_answers_holds_nothing_up(self):
         # The daemon keeps its name on the bus but answers nothing.
         os.kill(self.dunst.proc.pid, signal.SIGSTOP)
-        prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=2),
+        prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=15),
                                        TaskBarShowTime="1")
         # The refresh at one week writes the title and sends the notification; the window still
-        # answers the keyboard afterwards and closes with a save.
-        self.wait_title(wid, TITLE_AT_ONE_WEEK)
+        # answers the keyboard afterwards (its menu, with the switch on, is the README's picture)
+        # and closes with a save.
+        self.wait_title(wid, TITLE_AT_ONE_WEEK, timeout=60)
         menu = self.open_context_menu(prog, wid)
+        self.screenshot_menu(wid, menu)
         self.session.key("Escape")
         h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
         self.close_and_wait(prog, wid)

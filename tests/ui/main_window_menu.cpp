@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +110,7 @@ TEST_F(MainWindowMenu, ItemsAndTheNotificationSwitchStoredOnClose) {
   form.ShowContextMenu(form.mapToGlobal(QPoint(10, 10)), false);
   EXPECT_TRUE(form.MenuNotify->isChecked());
   form.MenuNotify->trigger();
+  QCoreApplication::processEvents();  // the switch is applied once the menu's handling is done
   EXPECT_FALSE(Settings.NotifyMilestones);
   ClosePopups();
 
