@@ -14,9 +14,11 @@ mapfile -t files < <(git ls-files -- "${@:-*.cpp}" | while read -r f; do
 done)
 [ ${#files[@]} -gt 0 ] || { echo "FAIL clang-tidy: no source in $build/compile_commands.json" >&2; exit 1; }
 echo "clang-tidy: ${#files[@]} files, $jobs at a time"
-# Each file's report is printed whole, so parallel runs do not interleave their lines.
+# Each file's report is printed whole, so parallel runs do not interleave their lines. The
+# compiler's own warnings are the build's to fail on (-Werror there); clang warns on more than
+# GCC, so here they stay warnings, which the checks above leave out.
 printf '%s\n' "${files[@]}" | xargs -P"$jobs" -I{} sh -c \
-  'out=$(clang-tidy -p "$1" --quiet --use-color=false --warnings-as-errors="*" "$2" 2>&1) ||
+  'out=$(clang-tidy -p "$1" --extra-arg=-Wno-error --quiet --use-color=false --warnings-as-errors="*" "$2" 2>&1) ||
    { printf "%s\n" "$out"; exit 1; }' sh "$build" {} ||
   { echo "FAIL clang-tidy: see the findings above" >&2; exit 1; }
 echo "clang-tidy: no findings."
