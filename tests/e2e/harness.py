@@ -677,6 +677,17 @@ class E2ETestCase(unittest.TestCase):
     def title(self, wid):
         return self.session.utf8_prop(wid, "_NET_WM_NAME")
 
+    def open_dialog(self, prog, main):
+        """Return on the main window's default button (the settings button); returns the settings
+        dialog once it is mapped and active."""
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.session.activate(main)
+        self.session.key("Return")
+        dlg = prog.wait_window(DIALOG_TITLE)
+        wait_for(lambda: self.is_viewable(dlg), what="the dialog to map")
+        self.session.activate(dlg)
+        return dlg
+
     def wait_title(self, wid, expected, timeout=TIMEOUT):
         wait_for(lambda: self.title(wid) == expected, timeout,
                  what="the title %r (now %r)" % (expected, self.title(wid)))

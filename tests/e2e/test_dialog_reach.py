@@ -41,15 +41,6 @@ class DialogReach(h.E2ETestCase):
             return False
         return any(data[i + 2] > data[i] + 80 for i in range(0, len(data), 3))
 
-    def open_dialog(self, prog, main):
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
-        self.session.activate(main)
-        self.session.key("Return")
-        dlg = prog.wait_window(h.DIALOG_TITLE)
-        h.wait_for(lambda: self.is_viewable(dlg), what="the dialog to map")
-        self.session.activate(dlg)
-        return dlg
-
     def alt_t(self):
         self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
 

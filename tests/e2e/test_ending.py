@@ -38,10 +38,7 @@ class Ending(h.E2ETestCase):
         return bounds
 
     def open_dialog_and_type_date(self, prog, main):
-        self.session.activate(main)
-        self.session.key("Return")
-        dlg = prog.wait_window(h.DIALOG_TITLE)
-        self.session.activate(dlg)
+        dlg = self.open_dialog(prog, main)
         self.session.open_cover(dlg)
         info = self.session.wininfo(dlg)
         self.session.click(info["x"] + ED_Y[0], info["y"] + ED_Y[1])
