@@ -14,6 +14,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -756,3 +757,43 @@ def find_boxes(prog, title=BOX_TITLE):
     s = prog.session
     return [w for w in prog.windows(title)
             if "_NET_WM_WINDOW_TYPE_DIALOG" in s.atoms(w, "_NET_WM_WINDOW_TYPE")]
+
+
+# The exit code of a module whose every test skipped; CTest shows it as skipped
+# (SKIP_RETURN_CODE), and the test command fails on a skip that the allow-list does not name.
+SKIP_EXIT = 77
+ALLOW_LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                          "allowed-skips.txt")
+
+
+def allowed_skips():
+    with open(ALLOW_LIST, encoding="utf-8") as f:
+        return {line.partition(":")[0].strip() for line in f
+                if line.strip() and not line.startswith("#")}
+
+
+def main():
+    """Runs the calling module's tests. A module that skipped only some of its tests fails, since
+    CTest would show it as passed; ZUMBRELO_ALLOW_SKIPS=1 turns that failure into a skip."""
+    import __main__
+    module = os.path.splitext(os.path.basename(__main__.__file__))[0]
+    result = unittest.main(verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    allowed = allowed_skips()
+    skipped = [(test.id().replace("__main__.", module + ".", 1), why)
+               for test, why in result.skipped]
+    skipped = [(name, why) for name, why in skipped if name not in allowed]
+    if not skipped:
+        sys.exit(0)
+    for name, why in skipped:
+        print("SKIPPED %s: %s" % (name, why), file=sys.stderr)
+    if len(skipped) == result.testsRun:
+        sys.exit(SKIP_EXIT)
+    if os.environ.get("ZUMBRELO_ALLOW_SKIPS") == "1":
+        print("%d of %d tests skipped (allowed by ZUMBRELO_ALLOW_SKIPS=1)"
+              % (len(skipped), result.testsRun), file=sys.stderr)
+        sys.exit(SKIP_EXIT)
+    print("FAIL: %d of %d tests skipped; a skip is a failure unless tests/allowed-skips.txt "
+          "names it" % (len(skipped), result.testsRun), file=sys.stderr)
+    sys.exit(1)

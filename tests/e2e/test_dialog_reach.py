@@ -167,4 +167,4 @@ class DialogReach(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

@@ -146,4 +146,4 @@ class MainWindowReach(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()
