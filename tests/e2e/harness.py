@@ -262,6 +262,18 @@ class XSession:
                                                          res.stderr.decode(errors="replace")))
         return res.stdout.decode("utf-8", errors="replace")
 
+    def query(self, args):
+        """Runs an X client that reads the display: its output, or "" when it found nothing or
+        the window is gone; raises when the client itself failed, so that "nothing there" never
+        stands for "could not look"."""
+        res = subprocess.run(args, env=self.env, capture_output=True, timeout=10)
+        if res.returncode == 0:
+            return res.stdout.decode("utf-8", errors="replace")
+        err = res.stderr.decode(errors="replace")
+        if not err.strip() or "BadWindow" in err or "No such window" in err:
+            return ""
+        raise AssertionError("%s failed (%d): %s" % (" ".join(args), res.returncode, err))
+
     def run_bytes(self, args, timeout=10):
         res = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
         return res.returncode, res.stdout
@@ -302,12 +314,12 @@ class XSession:
         if pid is not None:
             args += ["--pid", str(pid)]
         args += ["--name", "^" + re.escape(name) + "$" if name is not None else ""]
-        out = self.run(args, check=False)
+        out = self.query(args)
         return [int(w) for w in out.split()]
 
     def prop(self, wid, name):
         """The raw xprop line of one property, or '' when it is not set."""
-        out = self.run(["xprop", "-id", str(wid), name], check=False)
+        out = self.query(["xprop", "-id", str(wid), name])
         if "not found" in out or "no such atom" in out:
             return ""
         return out.strip()
@@ -333,7 +345,7 @@ class XSession:
 
     def wininfo(self, wid):
         """xwininfo of a window: absolute position, size, map state; None when it is gone."""
-        out = self.run(["xwininfo", "-id", str(wid)], check=False)
+        out = self.query(["xwininfo", "-id", str(wid)])
         if "Absolute upper-left X" not in out:
             return None
 
@@ -346,12 +358,12 @@ class XSession:
                 "map": state.group(1) if state else "?"}
 
     def parent(self, wid):
-        out = self.run(["xwininfo", "-children", "-id", str(wid)], check=False)
+        out = self.query(["xwininfo", "-children", "-id", str(wid)])
         m = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
         return int(m.group(1), 16) if m else None
 
     def root(self):
-        out = self.run(["xwininfo", "-root"], check=False)
+        out = self.query(["xwininfo", "-root"])
         return int(re.search(r"Window id: (0x[0-9a-f]+)", out).group(1), 16)
 
     def outer_bounds(self, wid):

@@ -96,6 +96,11 @@ class Notifications(h.E2ETestCase):
         self.wait_title(wid, TITLE_AT_ONE_WEEK, timeout=60)
         seen = h.sample_for(3.0, self.milestones, interval=0.3)
         self.assertEqual([n for got in seen for n in got], [])
+        # The same watch sees a notification under the program's name when one is sent.
+        subprocess.run(["dunstify", "-a", "Zumbrelo", "control"], env=self.session.env,
+                       check=True, timeout=10)
+        got = h.wait_for(self.milestones, timeout=5.0, interval=0.2, what="the control")
+        self.assertEqual([n["summary"] for n in got], ["control"])
         self.close_and_wait(prog, wid)
         data = prog.read_ini()
         self.assertTrue(data.endswith(b"[Notifications]\r\nNotifyMilestones=0\r\n\r\n"), data)
@@ -132,4 +137,4 @@ class Notifications(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    h.main()
