@@ -119,10 +119,16 @@ class MainWindowReach(h.E2ETestCase):
         # EdtPastY, EdtPastM and EdtPastD: Panel1 at 1,1.
         edits = [(87, 1, 21, 18), (123, 1, 19, 18), (157, 1, 19, 18)]
         wanted = [crop_bytes(self.session, plain_main, e) for e in edits]
+        # Between the designed end of LblByeTimes (72 wide at 1,4) and EdtPastY only a longer
+        # caption leaves ink: none there with the plain caption.
+        gap = (74, 4, 12, 14)
+        self.assertEqual(ink_columns(crop_bytes(self.session, plain_main, gap), 12, 14), [])
         plain.stop()
         prog = self.launch(h.settings_lines(LabelCaptions=",".join(captions)), sub="long")
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the window to map")
+        h.wait_for(lambda: ink_columns(crop_bytes(self.session, main, gap), 12, 14),
+                   what="the long caption's ink between its label's place and the edits")
         for place, picture in zip(edits, wanted):
             h.wait_for(lambda: crop_bytes(self.session, main, place) == picture,
                        what="the edit at %s to hide the caption beneath" % (place,))
