@@ -523,6 +523,23 @@ def decode_xprop_string(s):
 
 # --- the program ---------------------------------------------------------------------------------
 
+class MovableClock:
+    """A faked clock that a test moves while the program runs: libfaketime reads its offset
+    from the real clock out of a file at every call (FAKETIME_NO_CACHE), so a test can start the
+    program at any time and move the clock only once the window is up. Times are UTC, as the
+    session's TZ."""
+
+    def __init__(self, folder, at):
+        self.path = os.path.join(folder, "faketime.offset")
+        self.set(at)
+
+    def set(self, at):
+        offset = (at - datetime.datetime(1970, 1, 1)).total_seconds() - time.time()
+        with open(self.path + ".new", "w", encoding="ascii") as f:
+            f.write("%+ds\n" % round(offset))
+        os.replace(self.path + ".new", self.path)
+
+
 class Program:
     """One run of a copy of the program in its own folder."""
 
@@ -549,7 +566,11 @@ class Program:
             if lib is None:
                 raise AssertionError("libfaketime is not installed")
             env["LD_PRELOAD"] = lib
-            env["FAKETIME"] = "@" + self.clock.strftime("%Y-%m-%d %H:%M:%S")
+            if isinstance(self.clock, MovableClock):
+                env["FAKETIME_TIMESTAMP_FILE"] = self.clock.path
+                env["FAKETIME_NO_CACHE"] = "1"
+            else:
+                env["FAKETIME"] = "@" + self.clock.strftime("%Y-%m-%d %H:%M:%S")
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
             env["NO_FAKE_STAT"] = "1"
             env["FAKETIME_DONT_RESET"] = "1"
