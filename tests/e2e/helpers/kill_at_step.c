@@ -40,8 +40,8 @@ static void Step(const char* call) {
   const int kill_now = at && atol(at) == steps;
   const char* log = getenv("ZUMBRELO_KILL_LOG");
   if (log && *log) {
-    int fd = (int)syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                          0644);
+    int fd =
+        (int)syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {
       char line[96];
       int len = snprintf(line, sizeof line, "%ld %s%s\n", steps, call, kill_now ? " killed" : "");
@@ -54,12 +54,12 @@ static void Step(const char* call) {
 
 #define REAL(name) (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
 
-#define ON_FD(name, ret, params, args)       \
-  ret name params {                          \
-    static __typeof__(name)* real;           \
-    if (!real) real = REAL(name);            \
-    if (FdMatches(fd)) Step(#name);          \
-    return real args;                        \
+#define ON_FD(name, ret, params, args) \
+  ret name params {                    \
+    static __typeof__(name)* real;     \
+    if (!real) real = REAL(name);      \
+    if (FdMatches(fd)) Step(#name);    \
+    return real args;                  \
   }
 
 ON_FD(write, ssize_t, (int fd, const void* b, size_t n), (fd, b, n))
