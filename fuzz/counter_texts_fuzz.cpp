@@ -87,7 +87,21 @@ std::string ModelFixed(double v, int d, char sep) {
 
 constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 int DaysIn(int y, int m) {
-  return kMonthDays[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0);
+  const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  return kMonthDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// Days from 1899-12-30 to the given date, counted by the model itself: the days of the whole
+// Gregorian years before, then of the whole months, then the day of the month.
+long long ModelDays(int y, int m, int d) {
+  auto daysBeforeYear = [](long long year) {
+    const long long past = year - 1;
+    return past * 365 + past / 4 - past / 100 + past / 400;
+  };
+  long long days = daysBeforeYear(y) - daysBeforeYear(1899);
+  for (int month = 1; month < m; ++month) days += DaysIn(y, month);
+  // 1899-12-30 is day 0, the 364th day of 1899.
+  return days + d - 364;
 }
 
 // Within years 1 to 9999 the split names a real date and time whose millisecond count lies
@@ -102,9 +116,7 @@ void CheckSplit(double x) {
   CHECK(t.Year >= 1 && t.Year <= 9999 && t.Month >= 1 && t.Month <= 12);
   CHECK(t.Day >= 1 && t.Day <= DaysIn(t.Year, t.Month));
   CHECK(t.Hour < 24 && t.Min < 60 && t.Sec < 60 && t.MSec < 1000);
-  auto day = EncodeDate(t.Year, t.Month, t.Day);
-  CHECK(day.has_value());
-  long double days = *day;
+  long double days = ModelDays(t.Year, t.Month, t.Day);
   long double tod = ((t.Hour * 60 + t.Min) * 60 + t.Sec) * 1000.0L + t.MSec;
   long double ms = x < 0 ? -(std::fabs(days) * 86400000.0L + tod) : days * 86400000.0L + tod;
   CHECK(x < 0 ? days <= 0 : days >= 0);

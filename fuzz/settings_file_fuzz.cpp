@@ -219,8 +219,15 @@ void CheckDocument(std::string_view bytes) {
 // What SaveSettings must write over a file that the load read completely.
 std::string ExpectedSave(std::string_view original, const TSettings& s, const WindowBounds& b) {
   Model m = Model::Parse(original);
-  auto i = [](std::int64_t v) { return FormatInteger(v); };
-  auto flag = [](bool v) { return FormatBoolean(v); };
+  // The model's own texts: decimal integers with a leading "-" only, and "1" or "0".
+  auto i = [](std::int64_t v) {
+    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : v;
+    std::string digits;
+    for (std::uint64_t m = magnitude; digits.empty() || m != 0; m /= 10)
+      digits.insert(digits.begin(), static_cast<char>('0' + m % 10));
+    return (v < 0 ? "-" : "") + digits;
+  };
+  auto flag = [](bool v) { return std::string(v ? "1" : "0"); };
   m.Set("MainWindow", "X", i(b.X));
   m.Set("MainWindow", "Y", i(b.Y));
   m.Set("MainWindow", "W", i(b.W));

@@ -194,7 +194,16 @@ void CheckStartWriter(double v, char sep) {
   if (mag < DBL_MIN) return;
   StartValue back = ParseStart(s, sep);
   CHECK(back.kind == StartValue::Ok);
-  CHECK(std::fabs(back.value - v) <= mag * 5.1e-15);
+  // With 10^e <= mag < 10^(e+1), the written decimal w is v rounded at its 15th significant
+  // digit, so |w - v| <= u = 0.5 * 10^(e-14) (a tie, as 1.000030517578125, reaches u); reading w
+  // back rounds once more to the nearest double, by at most half an ulp of w <= |w| * 2^-53.
+  // Hence |back - v| <= u + (mag + u) * 2^-53.
+  int e = static_cast<int>(std::floor(std::log10(static_cast<long double>(mag))));
+  if (std::pow(10.0L, e) > mag) --e;
+  if (std::pow(10.0L, e + 1) <= mag) ++e;
+  const long double u = 0.5L * std::pow(10.0L, e - 14);
+  const long double bound = u + (mag + u) * std::ldexp(1.0L, -53);
+  CHECK(std::fabs(static_cast<long double>(back.value) - v) <= bound);
 }
 
 }  // namespace

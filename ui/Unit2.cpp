@@ -37,7 +37,7 @@ QString CoverCaption() {
 }
 
 constexpr int kCoverMaxHeight = 90;
-constexpr auto kCoverStepPause = std::chrono::milliseconds(20);
+std::chrono::milliseconds coverStepPause(20);
 
 bool IsTabStop(const QWidget* w) {
   return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
@@ -407,6 +407,10 @@ void TForm2::SetCoverHeight(int height) {
 // The cover. Each step lets pending events run, so the other direction may start inside a step;
 // the guards on CoverState and the order of the two final steps decide the outcome.
 
+void TForm2::SetCoverStepPause(std::chrono::milliseconds pause) {
+  coverStepPause = pause;
+}
+
 void TForm2::PnlCoverClick() {
   if (PnlCover->height() == 0 || CoverState == TCoverState::Opening) return;
   CoverState = TCoverState::Opening;
@@ -417,7 +421,7 @@ void TForm2::PnlCoverClick() {
     --h;
     SetCoverHeight(h);
     QCoreApplication::processEvents();
-    std::this_thread::sleep_for(kCoverStepPause);
+    std::this_thread::sleep_for(coverStepPause);
     if (!self) return;  // the dialog went away while events ran
   } while (PnlCover->height() != 0 && CoverState == TCoverState::Opening);
   CoverState = TCoverState::Idle;
@@ -435,7 +439,7 @@ void TForm2::FormMouseUp() {
     ++h;
     SetCoverHeight(h);
     QCoreApplication::processEvents();
-    std::this_thread::sleep_for(kCoverStepPause);
+    std::this_thread::sleep_for(coverStepPause);
     if (!self) return;
   } while (PnlCover->height() != PnlCover->maximumHeight() && CoverState == TCoverState::Closing);
   CoverState = TCoverState::Idle;

@@ -1,6 +1,7 @@
 // The settings dialog (TForm2), which works through the window it is opened for.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -67,6 +68,8 @@ class TForm2 : public QDialog {
   void done(int result) override;
   // Centred over the owner's outer bounds, then kept on the owner's screen.
   void PlaceOverOwner();
+  // The pause after each step of the cover's slide, 20 ms unless a test shortens it.
+  static void SetCoverStepPause(std::chrono::milliseconds pause);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -93,11 +93,14 @@ class Dunst:
     def received(self):
         """Every notification received so far, as dicts with appname, summary, body and icon:
         the shown ones are closed first, since only closed ones are in the history."""
-        subprocess.run(["dunstctl", "close-all"], env=self.env, capture_output=True, timeout=10)
+        # A history that cannot be read raises: an empty one would pass "nothing was shown".
+        subprocess.run(["dunstctl", "close-all"], env=self.env, capture_output=True, timeout=10,
+                       check=True)
         res = subprocess.run(["dunstctl", "history"], env=self.env, capture_output=True,
                              timeout=10)
-        if res.returncode != 0 or not res.stdout.strip():
-            return []
+        if res.returncode != 0:
+            raise AssertionError("dunstctl history failed (%d): %s"
+                                 % (res.returncode, res.stderr.decode(errors="replace")))
         data = json.loads(res.stdout)
         items = data["data"][0] if data.get("data") else []
         fields = ("appname", "summary", "body", "icon_path")

@@ -14,6 +14,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -261,6 +262,18 @@ class XSession:
                                                          res.stderr.decode(errors="replace")))
         return res.stdout.decode("utf-8", errors="replace")
 
+    def query(self, args):
+        """Runs an X client that reads the display: its output, or "" when it found nothing or
+        the window is gone; raises when the client itself failed, so that "nothing there" never
+        stands for "could not look"."""
+        res = subprocess.run(args, env=self.env, capture_output=True, timeout=10)
+        if res.returncode == 0:
+            return res.stdout.decode("utf-8", errors="replace")
+        err = res.stderr.decode(errors="replace")
+        if not err.strip() or "BadWindow" in err or "No such window" in err:
+            return ""
+        raise AssertionError("%s failed (%d): %s" % (" ".join(args), res.returncode, err))
+
     def run_bytes(self, args, timeout=10):
         res = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
         return res.returncode, res.stdout
@@ -301,12 +314,12 @@ class XSession:
         if pid is not None:
             args += ["--pid", str(pid)]
         args += ["--name", "^" + re.escape(name) + "$" if name is not None else ""]
-        out = self.run(args, check=False)
+        out = self.query(args)
         return [int(w) for w in out.split()]
 
     def prop(self, wid, name):
         """The raw xprop line of one property, or '' when it is not set."""
-        out = self.run(["xprop", "-id", str(wid), name], check=False)
+        out = self.query(["xprop", "-id", str(wid), name])
         if "not found" in out or "no such atom" in out:
             return ""
         return out.strip()
@@ -332,7 +345,7 @@ class XSession:
 
     def wininfo(self, wid):
         """xwininfo of a window: absolute position, size, map state; None when it is gone."""
-        out = self.run(["xwininfo", "-id", str(wid)], check=False)
+        out = self.query(["xwininfo", "-id", str(wid)])
         if "Absolute upper-left X" not in out:
             return None
 
@@ -345,12 +358,12 @@ class XSession:
                 "map": state.group(1) if state else "?"}
 
     def parent(self, wid):
-        out = self.run(["xwininfo", "-children", "-id", str(wid)], check=False)
+        out = self.query(["xwininfo", "-children", "-id", str(wid)])
         m = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
         return int(m.group(1), 16) if m else None
 
     def root(self):
-        out = self.run(["xwininfo", "-root"], check=False)
+        out = self.query(["xwininfo", "-root"])
         return int(re.search(r"Window id: (0x[0-9a-f]+)", out).group(1), 16)
 
     def outer_bounds(self, wid):
@@ -510,6 +523,23 @@ def decode_xprop_string(s):
 
 # --- the program ---------------------------------------------------------------------------------
 
+class MovableClock:
+    """A faked clock that a test moves while the program runs: libfaketime reads its offset
+    from the real clock out of a file at every call (FAKETIME_NO_CACHE), so a test can start the
+    program at any time and move the clock only once the window is up. Times are UTC, as the
+    session's TZ."""
+
+    def __init__(self, folder, at):
+        self.path = os.path.join(folder, "faketime.offset")
+        self.set(at)
+
+    def set(self, at):
+        offset = (at - datetime.datetime(1970, 1, 1)).total_seconds() - time.time()
+        with open(self.path + ".new", "w", encoding="ascii") as f:
+            f.write("%+ds\n" % round(offset))
+        os.replace(self.path + ".new", self.path)
+
+
 class Program:
     """One run of a copy of the program in its own folder."""
 
@@ -536,7 +566,11 @@ class Program:
             if lib is None:
                 raise AssertionError("libfaketime is not installed")
             env["LD_PRELOAD"] = lib
-            env["FAKETIME"] = "@" + self.clock.strftime("%Y-%m-%d %H:%M:%S")
+            if isinstance(self.clock, MovableClock):
+                env["FAKETIME_TIMESTAMP_FILE"] = self.clock.path
+                env["FAKETIME_NO_CACHE"] = "1"
+            else:
+                env["FAKETIME"] = "@" + self.clock.strftime("%Y-%m-%d %H:%M:%S")
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
             env["NO_FAKE_STAT"] = "1"
             env["FAKETIME_DONT_RESET"] = "1"
@@ -756,3 +790,43 @@ def find_boxes(prog, title=BOX_TITLE):
     s = prog.session
     return [w for w in prog.windows(title)
             if "_NET_WM_WINDOW_TYPE_DIALOG" in s.atoms(w, "_NET_WM_WINDOW_TYPE")]
+
+
+# The exit code of a module whose every test skipped; CTest shows it as skipped
+# (SKIP_RETURN_CODE), and the test command fails on a skip that the allow-list does not name.
+SKIP_EXIT = 77
+ALLOW_LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                          "allowed-skips.txt")
+
+
+def allowed_skips():
+    with open(ALLOW_LIST, encoding="utf-8") as f:
+        return {line.partition(":")[0].strip() for line in f
+                if line.strip() and not line.startswith("#")}
+
+
+def main():
+    """Runs the calling module's tests. A module that skipped only some of its tests fails, since
+    CTest would show it as passed; ZUMBRELO_ALLOW_SKIPS=1 turns that failure into a skip."""
+    import __main__
+    module = os.path.splitext(os.path.basename(__main__.__file__))[0]
+    result = unittest.main(verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    allowed = allowed_skips()
+    skipped = [(test.id().replace("__main__.", module + ".", 1), why)
+               for test, why in result.skipped]
+    skipped = [(name, why) for name, why in skipped if name not in allowed]
+    if not skipped:
+        sys.exit(0)
+    for name, why in skipped:
+        print("SKIPPED %s: %s" % (name, why), file=sys.stderr)
+    if len(skipped) == result.testsRun:
+        sys.exit(SKIP_EXIT)
+    if os.environ.get("ZUMBRELO_ALLOW_SKIPS") == "1":
+        print("%d of %d tests skipped (allowed by ZUMBRELO_ALLOW_SKIPS=1)"
+              % (len(skipped), result.testsRun), file=sys.stderr)
+        sys.exit(SKIP_EXIT)
+    print("FAIL: %d of %d tests skipped; a skip is a failure unless tests/allowed-skips.txt "
+          "names it" % (len(skipped), result.testsRun), file=sys.stderr)
+    sys.exit(1)

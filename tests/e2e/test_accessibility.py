@@ -67,4 +67,4 @@ class AccessibleTree(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    h.main()

@@ -94,4 +94,4 @@ class AutoHide(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

@@ -124,4 +124,4 @@ class SettingsDialog(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

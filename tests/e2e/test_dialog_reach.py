@@ -102,11 +102,15 @@ class DialogReach(h.E2ETestCase):
         self.session.run(["xdotool", "keydown", "Alt_L", "keydown", "Shift_L", "key", "t",
                           "keyup", "Shift_L", "keyup", "Alt_L"])
         self.session.run(["xdotool", "keydown", "Alt_L", "key", "x", "keyup", "Alt_L"])
-        self.session.key("Escape")
+        # The focus is still at the end of the title's edit, and OK applies what it holds: the
+        # caption with the one letter typed and nothing from the chords.
+        self.session.type_text("z")
+        self.session.key("Return")
         h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
-        self.assertEqual(self.title(main), h.MAIN_TITLE)
+        self.wait_title(main, h.MAIN_TITLE + "z")
         ini = self.close_and_read(prog, main)
-        self.assertEqual(ini["Visual"]["LabelCaptions"], h.DEFAULT_CAPTIONS)
+        self.assertEqual(ini["Visual"]["LabelCaptions"],
+                         h.DEFAULT_CAPTIONS.replace(h.MAIN_TITLE, h.MAIN_TITLE + "z", 1))
 
     def test_escape_during_the_slide_closes_after_it_and_return_opens_no_second_dialog(self):
         prog = self.launch(h.settings_lines())
@@ -167,4 +171,4 @@ class DialogReach(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

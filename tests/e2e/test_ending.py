@@ -144,4 +144,4 @@ class Ending(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

@@ -118,4 +118,4 @@ def find_other_boxes(prog):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

@@ -83,9 +83,7 @@ class Hostile(h.E2ETestCase):
                 self.assertEqual(sorted(os.listdir(prog.folder)),
                                  ["Zumbrelo", "Zumbrelo.ini", "program.log"])
 
-    def test_hard_link_and_acl_survive_a_save(self):
-        if shutil.which("setfacl") is None:
-            self.skipTest("setfacl (Debian acl) is not installed")
+    def test_hard_link_survives_a_save(self):
         prog = self.new_program(h.settings_lines(), sub="links")
         other = os.path.join(prog.folder, "other.ini")
         os.link(prog.ini, other)
@@ -93,7 +91,8 @@ class Hostile(h.E2ETestCase):
         self.assertEqual(prog.read_ini(), self.expected(bounds))
         self.assertTrue(os.path.samefile(prog.ini, other))
 
-        os.unlink(other)
+    def test_acl_survives_a_save(self):
+        prog = self.new_program(h.settings_lines(), sub="acl")
         subprocess.run(["setfacl", "-m", "u:nobody:rw", prog.ini], check=True)
         before = os.stat(prog.ini).st_ino
         bounds = self.run_and_close(prog, 240, 210)
@@ -241,4 +240,4 @@ class Hostile(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

@@ -295,4 +295,4 @@ def with_bounds(lines, bounds):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

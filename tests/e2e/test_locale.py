@@ -61,4 +61,4 @@ class CommaLocale(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

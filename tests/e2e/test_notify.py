@@ -23,6 +23,9 @@ BODY = "吸わなかった煙草 140.0000本\n浮いたタバコ代 1960.000円"
 # The title at the refresh that reaches one week, with the elapsed time shown in it.
 TITLE_AT_ONE_WEEK = "０：００  [7d]"
 TITLE_A_MINUTE_PAST = "０：０１  [7d]"
+# An hour before one week, when the title next shows the time.
+AN_HOUR_BEFORE = ONE_WEEK - datetime.timedelta(hours=1)
+TITLE_AN_HOUR_BEFORE = "２３：００  [6d]"
 
 
 class Notifications(h.E2ETestCase):
@@ -42,6 +45,16 @@ class Notifications(h.E2ETestCase):
         prog = self.launch(h.settings_lines(**values), clock=clock)
         return prog, self.wait_main(prog)
 
+    def to_one_week(self, clock, wid):
+        """Moves the clock, once the window is up, to just before the hour before one week and
+        waits for the title that the refresh there writes, so that refreshes have run before the
+        milestone; then to just before one week, and waits for the title of the refresh that
+        reaches it."""
+        clock.set(AN_HOUR_BEFORE - datetime.timedelta(seconds=2))
+        self.wait_title(wid, TITLE_AN_HOUR_BEFORE)
+        clock.set(ONE_WEEK - datetime.timedelta(seconds=2))
+        self.wait_title(wid, TITLE_AT_ONE_WEEK)
+
     def close_and_wait(self, prog, wid):
         self.close_window(prog, wid)
         self.assertEqual(prog.wait_exit(), 0)
@@ -53,18 +66,19 @@ class Notifications(h.E2ETestCase):
         # Only a crossing seen between two refreshes counts, so the clock stands far enough
         # before one week that no start-up on a busy machine can eat the margin; the title
         # shows the refresh that reaches it, and the notification follows within 5 seconds.
-        prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=15),
-                                       TaskBarShowTime="1")
-        self.wait_title(wid, TITLE_AT_ONE_WEEK, timeout=60)
+        clock = h.MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
+        prog, wid = self.start_counter(clock, TaskBarShowTime="1")
+        self.to_one_week(clock, wid)
         got = h.wait_for(self.milestones, timeout=5.0, interval=0.2,
                          what="the one-week notification")
         self.assertEqual([(n["summary"], n["body"]) for n in got], [(SUMMARY, BODY)])
         self.close_and_wait(prog, wid)
 
         # A restart past the milestone sees no crossing: the first refresh is only a baseline.
-        prog, wid = self.start_counter(ONE_WEEK + datetime.timedelta(minutes=1),
-                                       TaskBarShowTime="1")
-        # The title shows that the first refresh, the one that sets the baseline, has run.
+        clock.set(ONE_WEEK + datetime.timedelta(seconds=30))
+        prog, wid = self.start_counter(clock, TaskBarShowTime="1")
+        # The title shows that refreshes, the first of which sets the baseline, have run.
+        clock.set(ONE_WEEK + datetime.timedelta(seconds=58))
         self.wait_title(wid, TITLE_A_MINUTE_PAST)
         counts = h.sample_for(3.0, lambda: len(self.milestones()), interval=0.3)
         self.assertEqual(set(counts), {1}, counts)
@@ -86,16 +100,21 @@ class Notifications(h.E2ETestCase):
         return h.wait_for(menu, what="the context menu")
 
     def test_switched_off_through_the_context_menu(self):
-        prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=25),
-                                       TaskBarShowTime="1")
+        clock = h.MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
+        prog, wid = self.start_counter(clock, TaskBarShowTime="1")
         menu = self.open_context_menu(prog, wid)
         # 設定 (active when opened by a key), クリップボードにコピー, 節目を通知する, 終了.
         self.session.key("Down", "Down", "Return")
         h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
         # The refresh that reaches one week writes the title; a notification would be sent then.
-        self.wait_title(wid, TITLE_AT_ONE_WEEK, timeout=60)
+        self.to_one_week(clock, wid)
         seen = h.sample_for(3.0, self.milestones, interval=0.3)
         self.assertEqual([n for got in seen for n in got], [])
+        # The same watch sees a notification under the program's name when one is sent.
+        subprocess.run(["dunstify", "-a", "Zumbrelo", "control"], env=self.session.env,
+                       check=True, timeout=10)
+        got = h.wait_for(self.milestones, timeout=5.0, interval=0.2, what="the control")
+        self.assertEqual([n["summary"] for n in got], ["control"])
         self.close_and_wait(prog, wid)
         data = prog.read_ini()
         self.assertTrue(data.endswith(b"[Notifications]\r\nNotifyMilestones=0\r\n\r\n"), data)
@@ -103,12 +122,12 @@ class Notifications(h.E2ETestCase):
     def test_a_service_that_never_answers_holds_nothing_up(self):
         # The daemon keeps its name on the bus but answers nothing.
         os.kill(self.dunst.proc.pid, signal.SIGSTOP)
-        prog, wid = self.start_counter(ONE_WEEK - datetime.timedelta(seconds=15),
-                                       TaskBarShowTime="1")
+        clock = h.MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
+        prog, wid = self.start_counter(clock, TaskBarShowTime="1")
         # The refresh at one week writes the title and sends the notification; the window still
         # answers the keyboard afterwards (its menu, with the switch on, is the README's picture)
         # and closes with a save.
-        self.wait_title(wid, TITLE_AT_ONE_WEEK, timeout=60)
+        self.to_one_week(clock, wid)
         menu = self.open_context_menu(prog, wid)
         self.screenshot_menu(wid, menu)
         self.session.key("Escape")
@@ -132,4 +151,4 @@ class Notifications(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    h.main()

@@ -42,6 +42,11 @@ def ink_columns(data, width, height):
     return cols
 
 
+def selected(data):
+    """Whether a crop shows selection blue."""
+    return any(data[i + 2] > data[i] + 80 for i in range(0, len(data), 3))
+
+
 class MainWindowReach(h.E2ETestCase):
 
     def test_return_without_task_bar_button_opens_the_dialog_again_and_again(self):
@@ -100,9 +105,19 @@ class MainWindowReach(h.E2ETestCase):
         self.session.activate(main)
         info = self.session.wininfo(main)
         self.session.click(info["x"] + EDT_LIFE_D[0] + 3, info["y"] + EDT_LIFE_D[1] + 9)
-        self.session.key("End", "Home", "Tab")
+        # Each key must arrive: Shift+End selects to the end (the selection shows), Home drops
+        # the selection, and after Tab a Shift+End selects nothing in this edit any more.
+        self.session.key("shift+End")
+        h.wait_for(lambda: selected(crop_bytes(self.session, main, EDT_LIFE_D)),
+                   what="Shift+End to select the life days")
+        self.session.key("Home")
+        h.wait_for(lambda: not selected(crop_bytes(self.session, main, EDT_LIFE_D)),
+                   what="Home to drop the selection")
+        self.session.key("Tab", "shift+End")
         h.wait_for(lambda: crop_bytes(self.session, main, EDT_LIFE_D) == before,
                    what="the edit to show the start of its text")
+        self.assertNotIn(True, h.sample_for(0.5, lambda: selected(
+            crop_bytes(self.session, main, EDT_LIFE_D)), interval=0.1))
         # The four digits lie between the frame lines: ink from the left frame's side to at
         # most the column before the right frame, over at least four glyphs' width.
         cols = ink_columns(before, width, height)
@@ -119,10 +134,16 @@ class MainWindowReach(h.E2ETestCase):
         # EdtPastY, EdtPastM and EdtPastD: Panel1 at 1,1.
         edits = [(87, 1, 21, 18), (123, 1, 19, 18), (157, 1, 19, 18)]
         wanted = [crop_bytes(self.session, plain_main, e) for e in edits]
+        # Between the designed end of LblByeTimes (72 wide at 1,4) and EdtPastY only a longer
+        # caption leaves ink: none there with the plain caption.
+        gap = (74, 4, 12, 14)
+        self.assertEqual(ink_columns(crop_bytes(self.session, plain_main, gap), 12, 14), [])
         plain.stop()
         prog = self.launch(h.settings_lines(LabelCaptions=",".join(captions)), sub="long")
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the window to map")
+        h.wait_for(lambda: ink_columns(crop_bytes(self.session, main, gap), 12, 14),
+                   what="the long caption's ink between its label's place and the edits")
         for place, picture in zip(edits, wanted):
             h.wait_for(lambda: crop_bytes(self.session, main, place) == picture,
                        what="the edit at %s to hide the caption beneath" % (place,))
@@ -146,4 +167,4 @@ class MainWindowReach(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

@@ -163,4 +163,4 @@ class WindowState(h.E2ETestCase):
         self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), "１３：２０  [14d]")
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

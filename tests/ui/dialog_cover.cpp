@@ -171,6 +171,7 @@ TEST_F(CoverTest, ReleaseOverBareSurfaceWhileClosedDoesNothing) {
 // --- Interruptions ---------------------------------------------------------------------------
 
 TEST_F(CoverTest, OpeningInterruptedByClosingEndsClosedWithTabStopsAndFocusInYear) {
+  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   int heightWhenInterrupted = -1;
   QTimer::singleShot(150, d, [&] {
@@ -187,6 +188,7 @@ TEST_F(CoverTest, OpeningInterruptedByClosingEndsClosedWithTabStopsAndFocusInYea
 }
 
 TEST_F(CoverTest, ClosingInterruptedByOpeningEndsOpenWithoutTabStopsAndFocusInTitle) {
+  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   OpenCover();
   int heightWhenInterrupted = -1;
@@ -205,6 +207,7 @@ TEST_F(CoverTest, ClosingInterruptedByOpeningEndsOpenWithoutTabStopsAndFocusInTi
 }
 
 TEST_F(CoverTest, SecondRequestInTheSameDirectionOrAltTWhileMovingIsIgnored) {
+  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   int clicks = 0;
   QTimer::singleShot(100, d, [&] {
@@ -233,6 +236,7 @@ TEST_F(CoverTest, SecondRequestInTheSameDirectionOrAltTWhileMovingIsIgnored) {
 }
 
 TEST_F(CoverTest, DateMessageDuringAnOpeningLeavesItToFinishWithTheFocusInYear) {
+  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   Named<QLineEdit>(d, "EdM")->setText(QStringLiteral("13"));
   QTimer::singleShot(100, d, [&] { Named<QPushButton>(d, "ButtonDlgOK")->click(); });
@@ -244,6 +248,7 @@ TEST_F(CoverTest, DateMessageDuringAnOpeningLeavesItToFinishWithTheFocusInYear) 
 }
 
 TEST_F(CoverTest, OkDuringAnAnimationClosesTheDialogOnceItEnds) {
+  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   Named<QLineEdit>(d, "EdCaptTitle")->setText(QStringLiteral("during"));
   QTimer::singleShot(100, d, [&] { Named<QPushButton>(d, "ButtonDlgOK")->click(); });

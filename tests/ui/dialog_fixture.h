@@ -98,9 +98,15 @@ class DialogFixture : public ::testing::Test {
                                      [] { return kNow; });
     Form1 = main_.get();
     messages_.clear();
+    // The slide's order of steps is what these tests check; RealPace() restores its 20 ms pause
+    // for the tests that act while it runs.
+    TForm2::SetCoverStepPause(std::chrono::milliseconds(0));
   }
 
+  static void RealPace() { TForm2::SetCoverStepPause(std::chrono::milliseconds(20)); }
+
   void TearDown() override {
+    RealPace();
     delete dialog_.data();
     Form2 = nullptr;
     Form1 = nullptr;

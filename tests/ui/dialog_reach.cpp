@@ -139,6 +139,7 @@ TEST_F(DialogReach, AltChordsTypeNothingIntoTheEditsButAltGrDoes) {
 }
 
 TEST_F(DialogReach, TheDialogStaysWhileTheCoverSlidesAndNoSecondOneOpens) {
+  RealPace();  // acts while the cover slides
   main_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
   QList<QPointer<TForm2>> opened;
