@@ -17,6 +17,8 @@ NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
 NEW_START_TEXT = h.general15(h.to_datetime_value(NEW_START))
 # The start-time edit EdY in the dialog's client area.
 ED_Y = (116 + 35 // 2, 18 + 20 // 2)
+# The cigarettes-per-day edit in the dialog's client area.
+ED_CIGS = (116 + 53 // 2, 60 + 20 // 2)
 
 
 class Ending(h.E2ETestCase):
@@ -74,6 +76,35 @@ class Ending(h.E2ETestCase):
                 os.kill(prog.proc.pid, sig)
                 self.assertEqual(prog.wait_exit(), 0)
                 self.assertEqual(prog.read_ini(), self.expected(NEW_START_TEXT, bounds))
+                prog.stop()
+
+    def test_a_signal_save_keeps_another_writers_values(self):
+        """Another writer (a hand edit, another program) changes the file while the program runs:
+        the save at a signal keeps its values and adds only what the user changed here."""
+        theirs = {"Start": "46000", "CigsPerDay": "30"}
+        for change_cigs in (False, True):
+            with self.subTest(dialog_change=change_cigs):
+                prog, main = self.start()
+                prog.write_ini(h.settings_lines(**theirs))
+                if change_cigs:
+                    # The dialog's OK saves at once: the user's count beside the other start.
+                    dlg = self.open_dialog(prog, main)
+                    self.session.open_cover(dlg)
+                    info = self.session.wininfo(dlg)
+                    self.session.click(info["x"] + ED_CIGS[0], info["y"] + ED_CIGS[1])
+                    self.session.key("ctrl+a")
+                    self.session.type_text("12")
+                    self.confirm(prog, dlg)
+                    prof = h.parse_ini(prog.read_ini())["Prof"]
+                    self.assertEqual((prof["Start"], prof["CigsPerDay"]), ("46000", "12"))
+                bounds = self.move(main, 310, 240)
+                os.kill(prog.proc.pid, signal.SIGTERM)
+                self.assertEqual(prog.wait_exit(), 0)
+                x, y, w, hgt = bounds
+                want = dict(theirs, X=str(x), Y=str(y), W=str(w), H=str(hgt))
+                if change_cigs:
+                    want["CigsPerDay"] = "12"
+                self.assertEqual(prog.read_ini(), h.ini_bytes(h.settings_lines(**want)))
                 prog.stop()
 
     def test_signal_with_the_dialog_open_stores_none_of_its_edits(self):
