@@ -11,6 +11,7 @@
 #include "settings/SettingsPlace.h"
 #include "ui/Desktop.h"
 #include "ui/Session.h"
+#include "ui/SingleInstance.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit1.h"
 #include "ui/WindowGlue.h"
@@ -83,10 +84,24 @@ int main(int argc, char* argv[]) {
       besideExecutable ? zumbrelo::ExecutableSettingsPath()
                        : zumbrelo::SettingsPathSource([settingsPath] { return settingsPath; });
 
+  // One counter per settings file: a later start on the same file hands over to the running
+  // copy and ends before the file is read.
+  zumbrelo::SingleInstance single;
+  if (!settingsPath.empty()) {
+    const zumbrelo::SingleInstance::Claim claim = single.ClaimFile(settingsPath);
+    if (!single.Problem().isEmpty())
+      std::fprintf(stderr, "zumbrelo: %s\n", single.Problem().toLocal8Bit().constData());
+    if (claim == zumbrelo::SingleInstance::Claim::HandedOver) return 0;
+  }
+
   int result = 0;
   zumbrelo::SessionEnd sessionEnd;
   {
     zumbrelo::TForm1 form(std::move(pathSource), &zumbrelo::CurrentLocalDateTime);
+    QObject::connect(&single, &zumbrelo::SingleInstance::BringForwardRequested, &form,
+                     [&form] { zumbrelo::BringForward(&form); });
+    // A copy that stays only to serve the clipboard holds no claim.
+    QObject::connect(&form, &zumbrelo::TForm1::Closed, &single, &zumbrelo::SingleInstance::Release);
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     form.ShowForm();
