@@ -67,6 +67,9 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   zumbrelo::SetApplicationTitle(QStringLiteral("Zumbrelo"));
 
+  // The signals end the program from here on, also at a start-up message box.
+  zumbrelo::SessionEnd sessionEnd;
+
   // The place is chosen once for the run. A per-user folder that cannot
   // be made is reported like any file error; the load then reports the file it could not create.
   std::string settingsPath;
@@ -95,7 +98,6 @@ int main(int argc, char* argv[]) {
   }
 
   int result = 0;
-  zumbrelo::SessionEnd sessionEnd;
   {
     zumbrelo::TForm1 form(std::move(pathSource), &zumbrelo::CurrentLocalDateTime);
     QObject::connect(&single, &zumbrelo::SingleInstance::BringForwardRequested, &form,
@@ -105,6 +107,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     form.ShowForm();
+    sessionEnd.Running();
     result = app.exec();
   }
   // A log-out or a signal ends the program for good.

@@ -259,8 +259,16 @@ bool StoreFile(const std::string& target, const struct stat* existing, const std
   if (existing) {
     // Only a regular file can be stored; a file without write permission (or, since root passes
     // every permission check, without any write bit) is read-only to the user.
-    if (!S_ISREG(existing->st_mode)) return false;
-    if (::access(target.c_str(), W_OK) != 0 || (existing->st_mode & 0222) == 0) return false;
+    // The refusals leave errno saying why, for the line a quiet save writes.
+    if (!S_ISREG(existing->st_mode)) {
+      errno = S_ISDIR(existing->st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if (::access(target.c_str(), W_OK) != 0) return false;
+    if ((existing->st_mode & 0222) == 0) {
+      errno = EACCES;
+      return false;
+    }
     if (existing->st_nlink > 1) return RewriteInPlace(target, text, steps);
   }
   RemoveStaleTemporaries(target);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -228,6 +229,7 @@ void SettingsFile::Confirmed(const std::vector<SettingsField>& changed) {
 }
 
 bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
+  saveFailure_.clear();
   // After a failed load the other in-memory values are zeros, not the user's: their keys keep
   // what the file holds.
   const bool all = loadCompleted_;
@@ -247,7 +249,8 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
   IniDocument doc;
   if (exists && S_ISREG(st.st_mode)) doc = IniDocument::Parse(ReadText(target));
 
-  auto fail = [&] {
+  auto fail = [&](int err) {
+    saveFailure_ = target + ": " + std::strerror(err);
     messages_->MsgBox(Sjis(Txt::SaveFailed), 'e');
     return false;
   };
@@ -276,12 +279,14 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     if (key.Step == KeyStep::Optional && value == MissingValue(key) &&
         !doc.Get(key.Section, key.Key))
       continue;
-    if (!doc.Set(key.Section, key.Key, value)) return fail();
+    if (!doc.Set(key.Section, key.Key, value)) return fail(EINVAL);
   }
   // Nothing known has changed: the damaged file stays byte for byte.
+  // The store's failing step leaves its errno; a refusal without one is a denied write.
+  errno = 0;
   if (!(!all && exists && doc == before) &&
       !StoreFile(target, exists ? &st : nullptr, doc.Write(), *steps_))
-    return fail();
+    return fail(errno != 0 ? errno : EACCES);
   Synced(doc, settings, bounds);
   theirs_ = theirs;
   confirmed_.reset();

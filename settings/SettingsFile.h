@@ -74,6 +74,10 @@ class SettingsFile {
   // Every key is written at a save (the load completed or everything was confirmed).
   bool SaveAllowed() const { return loadCompleted_; }
 
+  // Why the last save returned false: the file's path and the system's reason, in UTF-8 for
+  // standard error; empty after a save that succeeded.
+  const std::string& SaveFailure() const { return saveFailure_; }
+
   // The path of this moment.
   std::string Path() const { return path_(); }
   void SetSaveSteps(std::unique_ptr<SaveSteps> steps);
@@ -96,6 +100,7 @@ class SettingsFile {
   std::array<std::optional<std::string>, kSettingsKeyCount> lastFile_;
   std::array<std::string, kSettingsKeyCount> lastValue_;
   std::unique_ptr<SaveSteps> steps_;
+  std::string saveFailure_;
 };
 
 }  // namespace zumbrelo

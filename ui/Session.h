@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <vector>
+
 class QSessionManager;
 class QSocketNotifier;
 
@@ -20,6 +22,8 @@ class SessionEnd : public QObject {
 
   // A signal or the session ended the program (rather than the user closing its window).
   bool Ended() const { return ended_; }
+  // The main loop is about to run: from now on a signal saves and closes the window.
+  void Running() { running_ = true; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,6 +35,8 @@ class SessionEnd : public QObject {
 
   QSocketNotifier* notifier_ = nullptr;
   bool ended_ = false;
+  bool running_ = false;
+  std::vector<int> handled_;  // the signals whose handlers we installed
 };
 
 }  // namespace zumbrelo
