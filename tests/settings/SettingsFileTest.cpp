@@ -640,7 +640,7 @@ TEST_F(SettingsFileTest, EveryFailingSaveStepLeavesTheOldFile) {
     FailingSteps::Step step;
     int error;
   } cases[] = {
-      {"open", FailingSteps::Step::Open, ENOSPC},
+      {"open", FailingSteps::Step::Open, EIO},
       {"write", FailingSteps::Step::Write, EIO},
       {"short write then disk full", FailingSteps::Step::ShortWrite, ENOSPC},
       {"write without progress", FailingSteps::Step::NoProgress, 0},
