@@ -291,6 +291,27 @@ TEST_F(FileStoreTest, ReplacementKeepsExtendedAttributesOwnerAndGroup) {
   }
 }
 
+// A setgid folder gives a new file the folder's group: the replacement still keeps the old one,
+// and is a replacement, not a rewrite in place.
+TEST_F(FileStoreTest, ASetgidFolderKeepsTheReplacedFilesGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "choosing another group needs root";
+  const fs::path folder = dir_ / "shared";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), 0, 65534), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+  const fs::path path = folder / "Zumbrelo.ini";
+  auto file = Loaded(kOriginal, path);
+  ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+  const ino_t inode = Inode(path);
+  EXPECT_TRUE(file->Save(settings_, bounds_));
+  EXPECT_NE(Inode(path), inode);
+  EXPECT_EQ(SavedCount(path), "41");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, 0u);
+}
+
 // --- Litter ---
 
 pid_t DeadPid() {
