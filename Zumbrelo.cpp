@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QByteArray>
 #include <QClipboard>
+#include <QFile>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -78,6 +80,8 @@ int main(int argc, char* argv[]) {
     const zumbrelo::PlaceFacts facts = zumbrelo::CurrentPlaceFacts(commandLine.settingsFile);
     const zumbrelo::SettingsPlace place = zumbrelo::ChooseSettingsPlace(facts);
     settingsPath = place.path;
+    if (commandLine.settingsFile)
+      sessionEnd.SetSettingsFile(QFile::decodeName(QByteArray::fromStdString(settingsPath)));
     besideExecutable = !commandLine.settingsFile && place.path == facts.besideExecutable;
     if (!place.folderToCreate.empty()) zumbrelo::CreateSettingsFolder(place.folderToCreate);
   });

@@ -127,11 +127,31 @@ void SessionEnd::CommitData(QSessionManager& manager) {
   }
 }
 
+QStringList RestartCommand(QStringList arguments, const QString& program,
+                           const QString& settingsFile) {
+  if (arguments.isEmpty()) arguments.append(QString());
+  arguments[0] = program;
+  if (settingsFile.isEmpty()) return arguments;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) break;
+    for (const QLatin1String name : {QLatin1String("--settings"), QLatin1String("-settings")}) {
+      if (argument == name && i + 1 < arguments.size()) {
+        arguments[++i] = settingsFile;
+        break;
+      }
+      if (argument.startsWith(name + QLatin1Char('='))) {
+        arguments[i] = name + QLatin1Char('=') + settingsFile;
+        break;
+      }
+    }
+  }
+  return arguments;
+}
+
 void SessionEnd::SaveState(QSessionManager& manager) {
-  QStringList command = QCoreApplication::arguments();
-  if (command.isEmpty()) command.append(QString());
-  command[0] = QCoreApplication::applicationFilePath();
-  manager.setRestartCommand(command);
+  manager.setRestartCommand(RestartCommand(QCoreApplication::arguments(),
+                                           QCoreApplication::applicationFilePath(), settingsFile_));
   manager.setRestartHint(QSessionManager::RestartIfRunning);
 }
 
