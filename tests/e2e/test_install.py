@@ -217,7 +217,8 @@ class InstalledProgram(h.E2ETestCase):
         with open(beside, "wb") as f:
             f.write(h.ini_bytes(h.settings_lines(CigsPerDay="99")))
         self.addCleanup(os.unlink, beside)
-        foreign = open(beside, "rb").read()
+        with open(beside, "rb") as f:
+            foreign = f.read()
         prog3 = self.run_as_user(exe, ini)
         main3 = self.wait_main(prog3)
         h.wait_for(lambda: self.is_viewable(main3), what="the main window to map")
@@ -225,7 +226,8 @@ class InstalledProgram(h.E2ETestCase):
         bounds3 = self.session.outer_bounds(main3)
         self.close(prog3, main3)
         self.assertEqual(prog3.read_ini(), h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds3)))
-        self.assertEqual(open(beside, "rb").read(), foreign)
+        with open(beside, "rb") as f:
+            self.assertEqual(f.read(), foreign)
 
     def test_a_run_as_root_writes_nothing_beside_the_installed_program(self):
         exe = os.path.join(self.prefix, "bin/zumbrelo")
