@@ -83,10 +83,19 @@ class ForcedKills(h.E2ETestCase):
         self.assertGreater(outcomes["old"], 0, "no kill landed before the save completed")
         self.assertGreater(outcomes["new"], 0, "no kill came after a completed save")
 
-        # A last undisturbed run: its save leaves no temporary file of any earlier save behind.
-        self.run_once(prog, ROUNDS + 1, None)
+        # Temporary files of killed saves are judged by age alone (their PIDs prove nothing
+        # across namespaces or machines): fresh ones stay, and once older than ten minutes the
+        # next undisturbed save removes them all.
         leftovers = sorted(name for name in os.listdir(prog.folder) if TEMP_NAME.match(name))
-        self.assertEqual(leftovers, [], "temporary files of killed saves are left")
+        self.run_once(prog, ROUNDS + 1, None)
+        self.assertEqual(
+            sorted(name for name in os.listdir(prog.folder) if TEMP_NAME.match(name)), leftovers)
+        old = time.time() - 11 * 60
+        for name in leftovers:
+            os.utime(os.path.join(prog.folder, name), (old, old))
+        self.run_once(prog, ROUNDS + 2, None)
+        left = sorted(name for name in os.listdir(prog.folder) if TEMP_NAME.match(name))
+        self.assertEqual(left, [], "temporary files of killed saves are left")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
