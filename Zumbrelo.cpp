@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QByteArray>
 #include <QClipboard>
+#include <QFile>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -11,6 +13,7 @@
 #include "settings/SettingsPlace.h"
 #include "ui/Desktop.h"
 #include "ui/Session.h"
+#include "ui/SingleInstance.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit1.h"
 #include "ui/WindowGlue.h"
@@ -66,6 +69,9 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   zumbrelo::SetApplicationTitle(QStringLiteral("Zumbrelo"));
 
+  // The signals end the program from here on, also at a start-up message box.
+  zumbrelo::SessionEnd sessionEnd;
+
   // The place is chosen once for the run. A per-user folder that cannot
   // be made is reported like any file error; the load then reports the file it could not create.
   std::string settingsPath;
@@ -74,6 +80,8 @@ int main(int argc, char* argv[]) {
     const zumbrelo::PlaceFacts facts = zumbrelo::CurrentPlaceFacts(commandLine.settingsFile);
     const zumbrelo::SettingsPlace place = zumbrelo::ChooseSettingsPlace(facts);
     settingsPath = place.path;
+    if (commandLine.settingsFile)
+      sessionEnd.SetSettingsFile(QFile::decodeName(QByteArray::fromStdString(settingsPath)));
     besideExecutable = !commandLine.settingsFile && place.path == facts.besideExecutable;
     if (!place.folderToCreate.empty()) zumbrelo::CreateSettingsFolder(place.folderToCreate);
   });
@@ -83,13 +91,27 @@ int main(int argc, char* argv[]) {
       besideExecutable ? zumbrelo::ExecutableSettingsPath()
                        : zumbrelo::SettingsPathSource([settingsPath] { return settingsPath; });
 
+  // One counter per settings file: a later start on the same file hands over to the running
+  // copy and ends before the file is read.
+  zumbrelo::SingleInstance single;
+  if (!settingsPath.empty()) {
+    const zumbrelo::SingleInstance::Claim claim = single.ClaimFile(settingsPath);
+    if (!single.Problem().isEmpty())
+      std::fprintf(stderr, "zumbrelo: %s\n", single.Problem().toLocal8Bit().constData());
+    if (claim == zumbrelo::SingleInstance::Claim::HandedOver) return 0;
+  }
+
   int result = 0;
-  zumbrelo::SessionEnd sessionEnd;
   {
     zumbrelo::TForm1 form(std::move(pathSource), &zumbrelo::CurrentLocalDateTime);
+    QObject::connect(&single, &zumbrelo::SingleInstance::BringForwardRequested, &form,
+                     [&form] { zumbrelo::BringForward(&form); });
+    // A copy that stays only to serve the clipboard holds no claim.
+    QObject::connect(&form, &zumbrelo::TForm1::Closed, &single, &zumbrelo::SingleInstance::Release);
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     form.ShowForm();
+    sessionEnd.Running();
     result = app.exec();
   }
   // A log-out or a signal ends the program for good.

@@ -2,15 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "settings/Cp932.h"
@@ -57,6 +59,8 @@ int WriteAll(SaveSteps& steps, int fd, const std::string& text) {
 }
 
 const char kTempInfix[] = ".tmp";
+// A save takes milliseconds; a temporary file this old was left by one that ended.
+constexpr std::chrono::seconds kStaleAfter{10 * 60};
 
 // Copies every extended attribute of `from` (the POSIX ACL among them) to the open file `fd`.
 bool CopyAttributes(const std::string& from, int fd) {
@@ -72,12 +76,26 @@ bool CopyAttributes(const std::string& from, int fd) {
     std::vector<char> value(static_cast<std::size_t>(length));
     length = ::getxattr(from.c_str(), name, value.data(), value.size());
     if (length < 0) return false;
-    if (::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) != 0) return false;
+    if (::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) != 0) {
+      // The system's own labels are not ours to set: the new file gets the folder's.
+      const std::string_view n = name;
+      if (n.substr(0, 9) == "security." || n.substr(0, 8) == "trusted.") continue;
+      return false;
+    }
   }
   return true;
 }
 
 enum class Replaced { Done, Failed, Refused };
+
+bool Refusal(int err) {
+  return err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT || err == ENAMETOOLONG;
+}
+
+// A full disk or quota stops the temporary file, not a rewrite in place that needs no new space.
+Replaced WriteFailure(int err) {
+  return err == ENOSPC || err == EDQUOT ? Replaced::Refused : Replaced::Failed;
+}
 
 // The whole text goes to a fresh file beside the target, which then replaces the target in one
 // step: a failure at any point leaves the old file exactly as it was.
@@ -91,9 +109,10 @@ Replaced ReplaceFile(const std::string& target, const struct stat* existing,
     temp = target + kTempInfix + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     err = steps.Open(temp, mode, fd);
   }
-  // A folder that the user may not write to (or a sticky one with a file by that name) refuses
-  // the temporary file; other failures (a full disk) would fail an in-place rewrite as well.
-  if (err != 0) return err == EACCES || err == EPERM ? Replaced::Refused : Replaced::Failed;
+  // A folder that the user may not write to (or a sticky one with a file by that name), a file
+  // system without a free inode or quota, or a name too long for it refuses the temporary file;
+  // the existing file can still be rewritten in place.
+  if (err != 0) return Refusal(err) ? Replaced::Refused : Replaced::Failed;
 
   bool open = true;
   auto abandon = [&](Replaced outcome) {
@@ -103,18 +122,21 @@ Replaced ReplaceFile(const std::string& target, const struct stat* existing,
   };
 
   if (existing) {
-    // The old owner and group, or no replacement: the file must not pass to another user.
-    if ((existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) &&
+    // The old owner and group, or no replacement: the file must not pass to another user. The
+    // new file's own ids count, since a setgid folder gives it the folder's group.
+    struct stat made;
+    if (::fstat(fd, &made) != 0) return abandon(Replaced::Refused);
+    if ((made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
         ::fchown(fd, existing->st_uid, existing->st_gid) != 0)
       return abandon(Replaced::Refused);
     // Exactly the old bits, whatever the umask (and after fchown, which may clear some).
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return abandon(Replaced::Refused);
     if (!CopyAttributes(target, fd)) return abandon(Replaced::Refused);
   }
-  if (WriteAll(steps, fd, text) != 0) return abandon(Replaced::Failed);
-  if (steps.Sync(fd) != 0) return abandon(Replaced::Failed);
+  if (int writeErr = WriteAll(steps, fd, text)) return abandon(WriteFailure(writeErr));
+  if (int syncErr = steps.Sync(fd)) return abandon(WriteFailure(syncErr));
   open = false;
-  if (steps.Close(fd) != 0) return abandon(Replaced::Failed);
+  if (int closeErr = steps.Close(fd)) return abandon(WriteFailure(closeErr));
   if (int renameErr = steps.Rename(temp, target)) {
     const bool refused = renameErr == EACCES || renameErr == EPERM || renameErr == EBUSY;
     return abandon(refused ? Replaced::Refused : Replaced::Failed);
@@ -259,8 +281,16 @@ bool StoreFile(const std::string& target, const struct stat* existing, const std
   if (existing) {
     // Only a regular file can be stored; a file without write permission (or, since root passes
     // every permission check, without any write bit) is read-only to the user.
-    if (!S_ISREG(existing->st_mode)) return false;
-    if (::access(target.c_str(), W_OK) != 0 || (existing->st_mode & 0222) == 0) return false;
+    // The refusals leave errno saying why, for the line a quiet save writes.
+    if (!S_ISREG(existing->st_mode)) {
+      errno = S_ISDIR(existing->st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if (::access(target.c_str(), W_OK) != 0) return false;
+    if ((existing->st_mode & 0222) == 0) {
+      errno = EACCES;
+      return false;
+    }
     if (existing->st_nlink > 1) return RewriteInPlace(target, text, steps);
   }
   RemoveStaleTemporaries(target);
@@ -277,7 +307,7 @@ void RemoveStaleTemporaries(const std::string& target) {
   const std::string prefix = std::filesystem::path(target).filename().string() + kTempInfix;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
-  const pid_t self = ::getpid();
+  const std::time_t now = std::time(nullptr);
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name.substr(0, prefix.size()) != prefix) continue;
@@ -290,11 +320,11 @@ void RemoveStaleTemporaries(const std::string& target) {
       return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
-    if (pid == self || pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    // Only age tells a dead save's file: a PID may belong to another namespace or machine.
     struct stat st;
     if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
       continue;
+    if (now - st.st_mtime <= kStaleAfter.count()) continue;
     ::unlinkat(::dirfd(d), e->d_name, 0);
   }
   ::closedir(d);

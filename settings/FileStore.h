@@ -57,7 +57,8 @@ bool CreateNewFile(const std::string& path, const std::string& text, SaveSteps& 
 bool StoreFile(const std::string& target, const struct stat* existing, const std::string& text,
                SaveSteps& steps);
 
-// Removes temporary files of the save's naming beside `target` whose writing process is gone.
+// Removes temporary files of the save's naming beside `target` older than ten minutes, which no
+// running save can still own, whatever process or machine made them.
 void RemoveStaleTemporaries(const std::string& target);
 
 }  // namespace zumbrelo

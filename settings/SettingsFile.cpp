@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "settings/CaptionList.h"
 #include "settings/Cp932.h"
@@ -178,6 +180,8 @@ void SettingsFile::SetSaveSteps(std::unique_ptr<SaveSteps> steps) {
 bool SettingsFile::Load(TSettings& settings, WindowBounds& bounds) {
   loadCompleted_ = false;
   known_.reset();
+  confirmed_.reset();
+  theirs_.reset();
   const std::string path = path_();
   struct stat st;
   // Only a missing file is missing: any other failure to examine it is the file system's error,
@@ -192,24 +196,40 @@ bool SettingsFile::Load(TSettings& settings, WindowBounds& bounds) {
     const SettingsKey& key = kSettingsKeys[i];
     if (!IsRead(key)) continue;
     if (!ReadValue(key, doc.Get(key.Section, key.Key), separator_, settings, bounds)) {
+      Synced(doc, settings, bounds);
       messages_->MsgBox(Sjis(Txt::ReadFailed), 'e');
       return false;
     }
     known_.set(i);
   }
 
+  Synced(doc, settings, bounds);
   loadCompleted_ = true;
   return true;
 }
 
+void SettingsFile::Synced(const IniDocument& doc, const TSettings& settings,
+                          const WindowBounds& bounds) {
+  for (std::size_t i = 0; i < kSettingsKeyCount; ++i) {
+    const SettingsKey& key = kSettingsKeys[i];
+    lastFile_[i] = doc.Get(key.Section, key.Key);
+    lastValue_[i] = IsRead(key) ? ValueText(key, settings, bounds, separator_) : std::string();
+  }
+}
+
 void SettingsFile::Confirmed(const std::vector<SettingsField>& changed) {
   for (std::size_t i = 0; i < kSettingsKeyCount; ++i) {
-    for (const SettingsField& field : changed)
-      if (IsRead(kSettingsKeys[i]) && kSettingsKeys[i].Field == field) known_.set(i);
+    for (const SettingsField& field : changed) {
+      if (IsRead(kSettingsKeys[i]) && kSettingsKeys[i].Field == field) {
+        known_.set(i);
+        confirmed_.set(i);
+      }
+    }
   }
 }
 
 bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
+  saveFailure_.clear();
   // After a failed load the other in-memory values are zeros, not the user's: their keys keep
   // what the file holds.
   const bool all = loadCompleted_;
@@ -229,27 +249,47 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
   IniDocument doc;
   if (exists && S_ISREG(st.st_mode)) doc = IniDocument::Parse(ReadText(target));
 
-  auto fail = [&] {
+  auto fail = [&](int err) {
+    saveFailure_ = target + ": " + std::strerror(err);
     messages_->MsgBox(Sjis(Txt::SaveFailed), 'e');
     return false;
   };
   const IniDocument before = doc;
+  const bool merging = exists && S_ISREG(st.st_mode);
+  std::bitset<kSettingsKeyCount> theirs;
   for (std::size_t i = 0; i < kSettingsKeyCount; ++i) {
     const SettingsKey& key = kSettingsKeys[i];
     if (!IsSaved(key) || !(all || known_[i])) continue;
     const std::string value =
         IsRead(key) ? ValueText(key, settings, bounds, separator_) : FileValue(key);
+    // The window's place changes only by the user's moves; every other key by a confirmation.
+    const bool mine =
+        confirmed_[i] ||
+        (std::holds_alternative<std::int32_t WindowBounds::*>(key.Field) && value != lastValue_[i]);
+    // A key that another writer (or a hand edit) changed since this copy's last load or save
+    // keeps the other writer's value unless the user has changed it since.
+    if (IsRead(key) && merging && !mine &&
+        (theirs_[i] || doc.Get(key.Section, key.Key) != lastFile_[i])) {
+      theirs.set(i);
+      continue;
+    }
     // A key of the damaged file keeps its line, or stays out, while that reads as the value held.
     if (!all && ReadsAs(key, doc.Get(key.Section, key.Key), value, separator_)) continue;
     // An optional key is added to a file only when it differs from what its absence reads as.
     if (key.Step == KeyStep::Optional && value == MissingValue(key) &&
         !doc.Get(key.Section, key.Key))
       continue;
-    if (!doc.Set(key.Section, key.Key, value)) return fail();
+    if (!doc.Set(key.Section, key.Key, value)) return fail(EINVAL);
   }
   // Nothing known has changed: the damaged file stays byte for byte.
-  if (!all && exists && doc == before) return true;
-  if (!StoreFile(target, exists ? &st : nullptr, doc.Write(), *steps_)) return fail();
+  // The store's failing step leaves its errno; a refusal without one is a denied write.
+  errno = 0;
+  if (!(!all && exists && doc == before) &&
+      !StoreFile(target, exists ? &st : nullptr, doc.Write(), *steps_))
+    return fail(errno != 0 ? errno : EACCES);
+  Synced(doc, settings, bounds);
+  theirs_ = theirs;
+  confirmed_.reset();
   return true;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "settings/FileStore.h"
+#include "settings/IniDocument.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 
@@ -40,10 +43,13 @@ const std::string& DefaultSettingsText();
 // "設定ファイル " + path + " を作成しました。", the UTF-8 path converted to CP932 like the rest.
 std::string FileCreatedMessage(std::string_view path);
 
-// Load and save of one run. After a completed load every save writes every key. After a failed
-// load a save writes only the keys that the load read and those the user changed in the settings
-// dialog: every other key keeps its bytes, so a damaged or unreadable file never loses the
-// user's values to the zeros in memory.
+// Load and save of one run. Every save merges with the file as it is on disk at that moment: a
+// key the user changed in this run (a confirmed dialog or switch, a move or resize) takes the
+// user's value; a key that another writer changed since this copy's last load or save keeps the
+// other writer's value; every other key is written as after a completed load. After a failed
+// load only the keys that the load read and those the user changed are written: every other key
+// keeps its bytes, so a damaged or unreadable file never loses the user's values to the zeros
+// in memory.
 class SettingsFile {
  public:
   SettingsFile(std::string path, IMessages& messages, char decimalSeparator);
@@ -61,9 +67,16 @@ class SettingsFile {
   // keys of these fields hold the user's own values.
   void Confirmed(const std::vector<SettingsField>& changed);
   // The whole in-memory record is the user's own.
-  void Confirmed() { loadCompleted_ = true; }
+  void Confirmed() {
+    loadCompleted_ = true;
+    confirmed_.set();
+  }
   // Every key is written at a save (the load completed or everything was confirmed).
   bool SaveAllowed() const { return loadCompleted_; }
+
+  // Why the last save returned false: the file's path and the system's reason, in UTF-8 for
+  // standard error; empty after a save that succeeded.
+  const std::string& SaveFailure() const { return saveFailure_; }
 
   // The path of this moment.
   std::string Path() const { return path_(); }
@@ -77,8 +90,17 @@ class SettingsFile {
   IMessages* messages_;
   char separator_;
   bool loadCompleted_ = false;
+  // Records the file's texts and the in-memory values as of a load or a save.
+  void Synced(const IniDocument& doc, const TSettings& settings, const WindowBounds& bounds);
+
   std::bitset<kSettingsKeyCount> known_;  // keys whose in-memory value is the file's or the user's
+  std::bitset<kSettingsKeyCount> confirmed_;  // changed by the user since the last save
+  std::bitset<kSettingsKeyCount> theirs_;     // the file holds another writer's value, not ours
+  // Per key, the file's text and the in-memory value text at the last load or save.
+  std::array<std::optional<std::string>, kSettingsKeyCount> lastFile_;
+  std::array<std::string, kSettingsKeyCount> lastValue_;
   std::unique_ptr<SaveSteps> steps_;
+  std::string saveFailure_;
 };
 
 }  // namespace zumbrelo

@@ -54,7 +54,9 @@ SettingsPlace ChooseSettingsPlace(const PlaceFacts& facts) {
   }
 
   const std::string& beside = facts.besideExecutable;
-  if (facts.exists(beside) || facts.folderWritable(FolderOf(beside))) return {beside, {}};
+  // An installed copy is shared by every user: a run as root must not claim the folder for all.
+  if (!facts.installed && (facts.exists(beside) || facts.folderWritable(FolderOf(beside))))
+    return {beside, {}};
 
   std::string config;
   if (facts.xdgConfigHome && !facts.xdgConfigHome->empty() && facts.xdgConfigHome->front() == '/')
@@ -66,6 +68,15 @@ SettingsPlace ChooseSettingsPlace(const PlaceFacts& facts) {
   if (config == "/") config.clear();
   const std::string folder = config + "/zumbrelo";
   return {folder + "/" + NameOf(beside), folder};
+}
+
+bool InstalledLayout(const std::string& executable,
+                     const std::function<bool(const std::string& path)>& exists) {
+  const std::string folder = FolderOf(executable);
+  if (NameOf(folder) != "bin") return false;
+  const std::string prefix = FolderOf(folder);
+  return exists((prefix == "/" ? std::string() : prefix) + "/share/applications/" +
+                ZUMBRELO_APP_ID ".desktop");
 }
 
 PlaceFacts CurrentPlaceFacts(std::optional<std::string> settingsOption) {
@@ -83,6 +94,12 @@ PlaceFacts CurrentPlaceFacts(std::optional<std::string> settingsOption) {
   facts.folderWritable = [](const std::string& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
   };
+  std::error_code exeError;
+  const std::string executable = std::filesystem::read_symlink("/proc/self/exe", exeError).string();
+  facts.installed = !exeError && InstalledLayout(executable, [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  });
   return facts;
 }
 

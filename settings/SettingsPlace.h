@@ -31,11 +31,20 @@ struct PlaceFacts {
   std::function<bool(const std::string& path)> exists;
   // The user may create files in the folder.
   std::function<bool(const std::string& folder)> folderWritable;
+  // The executable is an installed copy (InstalledLayout): its file is the user's, never beside.
+  bool installed = false;
 };
 
-// --settings FILE when given; else beside the executable when a file is there or its folder is
-// writable (a portable copy keeps its file); else $XDG_CONFIG_HOME/zumbrelo/ (~/.config when the
-// variable is unset or not absolute) with the same file name.
+// Whether the executable lies in an installed layout: in a folder named "bin" whose parent
+// holds share/applications/<the desktop entry>, as `cmake --install` and the package lay it out
+// under any prefix.
+bool InstalledLayout(const std::string& executable,
+                     const std::function<bool(const std::string& path)>& exists);
+
+// --settings FILE when given; else, for a copy that is not installed, beside the executable when
+// a file is there or its folder is writable (a portable copy keeps its file); else
+// $XDG_CONFIG_HOME/zumbrelo/ (~/.config when the variable is unset or not absolute) with the
+// same file name.
 SettingsPlace ChooseSettingsPlace(const PlaceFacts& facts);
 
 // The facts of this process: /proc/self/exe, the environment, the password entry, lstat and

@@ -1,11 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class QSessionManager;
 class QSocketNotifier;
 
 namespace zumbrelo {
+
+// The command that starts the counter again at the next log-in: this run's arguments with the
+// program's own path first and the value of --settings replaced by `settingsFile`, the absolute
+// path that this run uses (empty: no --settings), so a restore from any folder finds the file.
+QStringList RestartCommand(QStringList arguments, const QString& program,
+                           const QString& settingsFile);
 
 // Every way the desktop ends the program runs the main window's close query without asking the
 // user anything: a session manager's log-out (commitDataRequest), SIGTERM, SIGHUP and SIGINT,
@@ -20,6 +30,10 @@ class SessionEnd : public QObject {
 
   // A signal or the session ended the program (rather than the user closing its window).
   bool Ended() const { return ended_; }
+  // The main loop is about to run: from now on a signal saves and closes the window.
+  void Running() { running_ = true; }
+  // The absolute path of the file that --settings named.
+  void SetSettingsFile(const QString& path) { settingsFile_ = path; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,6 +45,9 @@ class SessionEnd : public QObject {
 
   QSocketNotifier* notifier_ = nullptr;
   bool ended_ = false;
+  bool running_ = false;
+  QString settingsFile_;
+  std::vector<int> handled_;  // the signals whose handlers we installed
 };
 
 }  // namespace zumbrelo

@@ -36,6 +36,8 @@
 #include "counter/WindowFrame.h"
 #include "counter/WindowPlace.h"
 #include "settings/CaptionList.h"
+#include "settings/Cp932.h"
+#include "settings/FileStore.h"
 #include "settings/Texts.h"
 #include "ui/Button.h"
 #include "ui/Notifier.h"
@@ -422,14 +424,22 @@ bool TForm1::SaveQuietly(const WindowBounds& bounds) {
   } silent;
   file_->SetMessages(silent);
   bool saved = false;
+  quietFailure_.clear();
   try {
     saved = file_->Save(Settings, bounds);
-  } catch (const std::exception&) {
-    // Nobody is there to read it: the session is ending.
+    if (!saved) quietFailure_ = file_->SaveFailure();
+  } catch (const SettingsError& error) {
+    quietFailure_ = Cp932ToUtf8(error.what());
+  } catch (const std::exception& error) {
+    quietFailure_ = error.what();
   }
   file_->SetMessages(*messages_);
   if (saved) RememberSaved(bounds);
   return saved;
+}
+
+void TForm1::ShowSaveFailure() {
+  messages_->MsgBox(Sjis(Txt::SaveFailed), 'e');
 }
 
 bool TForm1::SaveWithoutInteraction() {
@@ -447,6 +457,7 @@ void TForm1::EndWithoutInteraction() {
 }
 
 void TForm1::SaveAtExit() {
+  quietFailure_.clear();
   if (closed_ || (savedSettings_ && *savedSettings_ == Settings && savedBounds_ == lastBounds_))
     return;
   SaveQuietly(lastBounds_);

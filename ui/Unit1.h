@@ -69,6 +69,11 @@ class TForm1 : public QWidget, public DialogOwner {
   // with the last known outer bounds, touching no window.
   void SaveAtExit();
   bool HasClosed() const { return closed_; }
+  // Why the last save without a message box failed ("path: reason", UTF-8); empty after one
+  // that succeeded.
+  const std::string& QuietSaveFailure() const { return quietFailure_; }
+  // The save-failure message of the close query, for a session manager that lets us speak.
+  void ShowSaveFailure();
 
   // The owner of the settings dialog: the module's Settings, what this window shows, its clock;
   // a confirmed dialog is SettingsConfirmed and ApplySettings.
@@ -195,6 +200,7 @@ class TForm1 : public QWidget, public DialogOwner {
   int cursorSamples_ = 0;
   bool quiet_ = false;                      // the close query asks nothing (the session ends)
   bool closed_ = false;                     // the window has closed for good
+  std::string quietFailure_;                // the last quiet save's failure
   WindowBounds lastBounds_;                 // outer bounds at the last move or resize
   std::optional<TSettings> savedSettings_;  // as in the file after the last load or save
   WindowBounds savedBounds_;

@@ -8,6 +8,7 @@ import subprocess
 import sys
 import threading
 import queue
+import shutil
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,6 +18,10 @@ NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
 NEW_START_TEXT = h.general15(h.to_datetime_value(NEW_START))
 # The start-time edit EdY in the dialog's client area.
 ED_Y = (116 + 35 // 2, 18 + 20 // 2)
+NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
+TEXT_SAVE_FAILED = "設定を保存できませんでした。"
+# The cigarettes-per-day edit in the dialog's client area.
+ED_CIGS = (116 + 53 // 2, 60 + 20 // 2)
 
 
 class Ending(h.E2ETestCase):
@@ -76,6 +81,35 @@ class Ending(h.E2ETestCase):
                 self.assertEqual(prog.read_ini(), self.expected(NEW_START_TEXT, bounds))
                 prog.stop()
 
+    def test_a_signal_save_keeps_another_writers_values(self):
+        """Another writer (a hand edit, another program) changes the file while the program runs:
+        the save at a signal keeps its values and adds only what the user changed here."""
+        theirs = {"Start": "46000", "CigsPerDay": "30"}
+        for change_cigs in (False, True):
+            with self.subTest(dialog_change=change_cigs):
+                prog, main = self.start()
+                prog.write_ini(h.settings_lines(**theirs))
+                if change_cigs:
+                    # The dialog's OK saves at once: the user's count beside the other start.
+                    dlg = self.open_dialog(prog, main)
+                    self.session.open_cover(dlg)
+                    info = self.session.wininfo(dlg)
+                    self.session.click(info["x"] + ED_CIGS[0], info["y"] + ED_CIGS[1])
+                    self.session.key("ctrl+a")
+                    self.session.type_text("12")
+                    self.confirm(prog, dlg)
+                    prof = h.parse_ini(prog.read_ini())["Prof"]
+                    self.assertEqual((prof["Start"], prof["CigsPerDay"]), ("46000", "12"))
+                bounds = self.move(main, 310, 240)
+                os.kill(prog.proc.pid, signal.SIGTERM)
+                self.assertEqual(prog.wait_exit(), 0)
+                x, y, w, hgt = bounds
+                want = dict(theirs, X=str(x), Y=str(y), W=str(w), H=str(hgt))
+                if change_cigs:
+                    want["CigsPerDay"] = "12"
+                self.assertEqual(prog.read_ini(), h.ini_bytes(h.settings_lines(**want)))
+                prog.stop()
+
     def test_signal_with_the_dialog_open_stores_none_of_its_edits(self):
         prog, main = self.start()
         bounds = self.move(main, 320, 260)
@@ -92,10 +126,12 @@ class Ending(h.E2ETestCase):
         prog.proc.wait(timeout=h.TIMEOUT)
         self.assertEqual(h.parse_ini(prog.read_ini())["Prof"]["Start"], NEW_START_TEXT)
 
-    def test_logout_from_a_session_manager(self):
+    def session_manager(self):
+        """Starts the test session manager; returns a function that sends it a command and one
+        that waits for a line of its output, and the list of lines seen since the last clear."""
         manager_exe = os.environ.get("ZUMBRELO_XSMP_MANAGER")
         if not manager_exe:
-            self.skipTest("ZUMBRELO_XSMP_MANAGER is not set")
+            raise AssertionError("ZUMBRELO_XSMP_MANAGER does not name the built helper")
         manager = subprocess.Popen([manager_exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, env=self.session.env,
                                    start_new_session=True)
@@ -117,21 +153,118 @@ class Ending(h.E2ETestCase):
                 return None
             return h.wait_for(found, what="%s from the session manager (seen %r)" % (what, seen))
 
+        def send(command):
+            manager.stdin.write(command.encode() + b"\n")
+            manager.stdin.flush()
+        return send, wait_line, seen
+
+    def start_in_session(self):
+        send, wait_line, seen = self.session_manager()
         address = wait_line(lambda l: l.startswith("SESSION_MANAGER="), "its address")
         prog, main = self.start(SESSION_MANAGER=address.split("=", 1)[1])
         wait_line(lambda l: l == "registered", "the registration")
         wait_line(lambda l: l.startswith("done"), "the first save")
+        return prog, main, send, wait_line, seen
+
+    def test_logout_from_a_session_manager(self):
+        prog, main, send, wait_line, seen = self.start_in_session()
         bounds = self.move(main, 280, 240)
         del seen[:]
-        manager.stdin.write(b"logout\n")
-        manager.stdin.flush()
+        send("logout")
         self.assertEqual(wait_line(lambda l: l.startswith("done"), "the save"), "done 1")
         restart = [l for l in seen if l.startswith("property RestartCommand ")]
         hint = [l for l in seen if l.startswith("property RestartStyleHint ")]
         self.assertEqual(restart, ["property RestartCommand " + prog.exe])
         self.assertEqual(hint, ["property RestartStyleHint 0"])  # SmRestartIfRunning
+        # The save is done when the program says so, before the manager ends it.
+        self.assertTrue(prog.running())
+        self.assertEqual(prog.read_ini(), self.expected("36892", bounds))
+        send("die")
         self.assertEqual(prog.wait_exit(), 0)
         self.assertEqual(prog.read_ini(), self.expected("36892", bounds))
+
+    def test_a_failed_logout_save_asks_to_tell_the_user(self):
+        prog, main, send, wait_line, seen = self.start_in_session()
+        self.move(main, 280, 240)
+        # Something that is no file takes the settings file's place: the save cannot be made.
+        os.remove(prog.ini)
+        os.mkdir(prog.ini)
+        send("logout-errors")
+        wait_line(lambda l: l == "interact", "the grant to interact")
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), TEXT_SAVE_FAILED)
+        self.assertEqual(self.box_icon(box), "error")
+        self.dismiss_box(prog, box)
+        wait_line(lambda l: l == "interact-done", "the end of the interaction")
+        wait_line(lambda l: l.startswith("done"), "the save's end")
+        self.assertTrue(os.path.isdir(prog.ini))
+        send("die")
+        prog.wait_exit()
+
+    def test_a_failed_save_at_a_signal_is_reported_and_exits_1(self):
+        prog = self.new_program(h.settings_lines(), sub="locked")
+        runtime = os.path.join(self.tmp, "runtime-nobody")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        shutil.chown(runtime, "nobody", "nogroup")
+        os.chmod(self.tmp, 0o755)
+        os.chmod(prog.folder, 0o755)
+        os.chmod(prog.ini, 0o644)  # root's: nobody may read it, not write it
+        prog.prefix = NOBODY
+        prog.env_extra = {"XDG_RUNTIME_DIR": runtime, "HOME": prog.folder}
+        before = prog.read_ini()
+        prog.start()
+        self.addCleanup(prog.stop)
+        main = self.wait_main(prog)
+        self.move(main, 300, 260)
+        os.kill(prog.proc.pid, signal.SIGTERM)
+        self.assertEqual(prog.wait_exit(), 1, prog.output())
+        self.assertIn("zumbrelo: %s: Permission denied\n" % prog.ini, prog.output())
+        self.assertEqual(prog.read_ini(), before)
+
+    def test_a_signal_at_a_start_up_box_ends_the_program(self):
+        # (case, the file's bytes or a folder in its place)
+        cases = [
+            ("first start", None),
+            ("read failure", h.ini_bytes(h.settings_lines(Start="1E400"))),
+            ("file error", "folder"),
+        ]
+        for name, contents in cases:
+            for sig in (signal.SIGTERM, signal.SIGHUP):
+                with self.subTest(case=name, signal=sig.name):
+                    prog = self.new_program(sub="box-%s-%s" % (name.replace(" ", "-"), sig.name))
+                    if contents == "folder":
+                        os.mkdir(prog.ini)
+                    elif contents is not None:
+                        prog.write_ini(contents)
+                    prog.start()
+                    self.addCleanup(prog.stop)
+                    h.wait_for(lambda: prog.running() and (
+                        h.find_boxes(prog) or h.find_boxes(prog, h.MAIN_TITLE)),
+                        what="the start-up box (%s)" % prog.output())
+                    after_box = prog.read_ini() if contents != "folder" else None
+                    os.kill(prog.proc.pid, sig)
+                    self.assertEqual(prog.wait_exit(timeout=10), 0, prog.output())
+                    if contents == "folder":
+                        self.assertTrue(os.path.isdir(prog.ini))
+                    else:
+                        self.assertEqual(prog.read_ini(), after_box)
+                        if contents is not None:
+                            self.assertEqual(after_box, contents)
+
+    def test_a_hang_up_ignored_at_the_start_stays_ignored(self):
+        prog = self.new_program(h.settings_lines())
+        prog.prefix = ["nohup"]
+        prog.start()
+        self.addCleanup(prog.stop)
+        main = self.wait_main(prog)
+        os.kill(prog.proc.pid, signal.SIGHUP)
+        # The program still answers: its dialog opens and closes after the hang-up.
+        dlg = self.open_dialog(prog, main)
+        self.session.key("Escape")
+        h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+        self.assertTrue(prog.running())
+        os.kill(prog.proc.pid, signal.SIGTERM)
+        self.assertEqual(prog.wait_exit(), 0)
 
     def test_x_server_going_away_saves_the_last_bounds(self):
         prog, main = self.start()

@@ -5,9 +5,11 @@ file under a point locale, a pasted line break, and a full disk at the first sta
 import datetime
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -238,6 +240,70 @@ class Hostile(h.E2ETestCase):
         self.close_window(prog, main)
         prog.wait_exit()
 
+
+    def test_full_disk_at_the_save_rewrites_in_place(self):
+        for full in ("blocks", "inodes"):
+            with self.subTest(full=full):
+                mount = os.path.join(self.tmp, "full-" + full)
+                os.makedirs(mount)
+                size = os.path.getsize(h.exe_path()) + 64 * 1024
+                res = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs",
+                                      mount], capture_output=True)
+                self.assertEqual(res.returncode, 0, res.stderr)
+                self.addCleanup(subprocess.run, ["umount", "-l", mount])
+                prog = self.new_program(h.settings_lines(), sub="full-" + full)
+                open(os.path.join(prog.folder, "program.log"), "wb").close()
+                inode = os.stat(prog.ini).st_ino
+                if full == "blocks":
+                    fd = os.open(os.path.join(prog.folder, "filler"), os.O_WRONLY | os.O_CREAT)
+                    try:
+                        while os.write(fd, b"\0" * 4096) > 0:
+                            pass
+                    except OSError:
+                        pass
+                    finally:
+                        os.close(fd)
+                else:
+                    n = 0
+                    try:
+                        while True:
+                            open(os.path.join(prog.folder, "f%d" % n), "wb").close()
+                            n += 1
+                    except OSError:
+                        pass
+                # The folder is full: no temporary file can hold the text.
+                with self.assertRaises(OSError):
+                    with open(os.path.join(prog.folder, "probe"), "wb") as f:
+                        f.write(b"x" * 4096)
+                        f.flush()
+                        os.fsync(f.fileno())
+                prog.start()
+                self.addCleanup(prog.stop)
+                main = self.wait_main(prog)
+                # Same digit counts, so the text keeps its length.
+                self.session.run(["xdotool", "windowmove", str(main), "300", "150"])
+                h.wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
+                           what="the window to move")
+                bounds = self.session.outer_bounds(main)
+                os.kill(prog.proc.pid, signal.SIGTERM)
+                self.assertEqual(prog.wait_exit(), 0, prog.output())
+                self.assertEqual(prog.read_ini(), self.expected(bounds))
+                self.assertEqual(os.stat(prog.ini).st_ino, inode)
+
+    def test_leftover_temporary_files_are_removed_by_age_alone(self):
+        prog = self.new_program(h.settings_lines())
+        # PIDs that no process here has: another namespace's, another machine's.
+        fresh = prog.ini + ".tmp4000001-0"
+        stale = prog.ini + ".tmp4000002-0"
+        for path in (fresh, stale):
+            with open(path, "wb") as f:
+                f.write(b"half")
+        two_days = time.time() - 2 * 24 * 3600
+        os.utime(stale, (two_days, two_days))
+        bounds = self.run_and_close(prog, 290, 240)
+        self.assertEqual(prog.read_ini(), self.expected(bounds))
+        self.assertTrue(os.path.exists(fresh))
+        self.assertFalse(os.path.exists(stale))
 
 if __name__ == "__main__":
     h.main()

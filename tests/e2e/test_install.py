@@ -211,19 +211,49 @@ class InstalledProgram(h.E2ETestCase):
         self.assertTrue(os.path.isfile(os.path.join(portable, "zumbrelo.ini")))
         self.assertEqual(prog.read_ini(), kept)
 
-        # With a file beside the installed command (read-only to the user), that file is used.
-        shutil.copy2(ini, os.path.join(self.prefix, "bin/zumbrelo.ini"))
-        self.addCleanup(os.unlink, os.path.join(self.prefix, "bin/zumbrelo.ini"))
-        prog3 = self.run_as_user(exe, os.path.join(self.prefix, "bin/zumbrelo.ini"))
+        # A file beside the installed command (left by someone else) is not the user's: the
+        # installed copy keeps using the per-user file and leaves the other alone.
+        beside = os.path.join(self.prefix, "bin/zumbrelo.ini")
+        with open(beside, "wb") as f:
+            f.write(h.ini_bytes(h.settings_lines(CigsPerDay="99")))
+        self.addCleanup(os.unlink, beside)
+        with open(beside, "rb") as f:
+            foreign = f.read()
+        prog3 = self.run_as_user(exe, ini)
         main3 = self.wait_main(prog3)
         h.wait_for(lambda: self.is_viewable(main3), what="the main window to map")
         self.assertEqual(h.find_boxes(prog3), [])
-        self.close_window(prog3, main3)
-        # The save cannot replace a file in a folder that the user cannot write.
-        box = self.wait_box(prog3)
-        self.assertEqual(self.box_text(box), "設定を保存できませんでした。")
-        self.dismiss_box(prog3, box)
-        self.assertEqual(prog3.wait_exit(), 0)
+        bounds3 = self.session.outer_bounds(main3)
+        self.close(prog3, main3)
+        self.assertEqual(prog3.read_ini(), h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds3)))
+        with open(beside, "rb") as f:
+            self.assertEqual(f.read(), foreign)
+
+    def test_a_run_as_root_writes_nothing_beside_the_installed_program(self):
+        exe = os.path.join(self.prefix, "bin/zumbrelo")
+        root_home = os.path.join(self.tmp, "roothome")
+        os.mkdir(root_home, 0o700)
+        root = h.Program(self.session, self.tmp)
+        root.exe = exe
+        root.ini = os.path.join(root_home, ".config", "zumbrelo", "zumbrelo.ini")
+        root.env_extra = {"HOME": root_home, "XDG_CONFIG_HOME": os.path.join(root_home, ".config")}
+        root.start()
+        self.addCleanup(root.stop)
+        self.assertEqual(os.geteuid(), 0)
+        box = self.wait_box(root)
+        self.assertEqual(self.box_text(box), h.TEXT_FILE_CREATED.format(path=root.ini))
+        self.dismiss_box(root, box)
+        main = self.wait_main(root)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.close(root, main)
+        self.assertEqual(os.listdir(os.path.join(self.prefix, "bin")), ["zumbrelo"])
+        self.assertTrue(os.path.isfile(root.ini))
+        # The user's run then gets a file of its own.
+        ini = os.path.join(self.xdg, "zumbrelo", "zumbrelo.ini")
+        prog = self.run_as_user(exe, ini)
+        main = self.first_start(prog)
+        self.close(prog, main)
+        self.assertEqual(os.listdir(os.path.join(self.prefix, "bin")), ["zumbrelo"])
 
     def test_settings_option(self):
         exe = os.path.join(self.prefix, "bin/zumbrelo")

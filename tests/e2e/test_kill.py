@@ -6,6 +6,7 @@ replacing save and in the in-place rewrite (which a hard link on the file forces
 import os
 import re
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -120,9 +121,19 @@ class KillAtEveryStep(h.E2ETestCase):
                         self.assertEqual(after, h.parse_ini(new))
                     else:
                         self.assertEqual(after, new, "%s, after the kill at step %d" % (kind, k))
-                # The undisturbed starts removed the temporary files of the killed saves.
+                # Temporary files of killed saves are judged by age alone (their PIDs prove
+                # nothing across namespaces or machines): fresh ones stay, and once older than
+                # ten minutes the next undisturbed save removes them all.
                 leftovers = sorted(n for n in os.listdir(prog.folder) if TEMP_NAME.match(n))
-                self.assertEqual(leftovers, [], "temporary files of killed saves are left")
+                if kind == "replacing save":
+                    self.assertNotEqual(leftovers, [], "no killed save left its temporary file")
+                aged = time.time() - 11 * 60
+                for name in leftovers:
+                    os.utime(os.path.join(prog.folder, name), (aged, aged))
+                code, _ = self.run_once(prog)
+                self.assertEqual(code, 0)
+                left = sorted(n for n in os.listdir(prog.folder) if TEMP_NAME.match(n))
+                self.assertEqual(left, [], "temporary files of killed saves are left")
 
 
 if __name__ == "__main__":

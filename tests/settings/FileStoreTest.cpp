@@ -2,6 +2,7 @@
 // user cannot write to, hard links, extended attributes and owners, temporary-file litter, the
 // path asked afresh for each load and save, and values that would split a line.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -176,9 +178,14 @@ TEST_F(FileStoreTest, RefusedTemporaryOrRenameRewritesTheFileInPlace) {
     const char* name;
     int openError, renameError;
   } cases[] = {
-      {"folder not writable", EACCES, 0},           {"temporary refused", EPERM, 0},
-      {"rename refused (sticky folder)", 0, EPERM}, {"rename denied", 0, EACCES},
+      {"folder not writable", EACCES, 0},
+      {"temporary refused", EPERM, 0},
+      {"rename refused (sticky folder)", 0, EPERM},
+      {"rename denied", 0, EACCES},
       {"target busy (a mount point)", 0, EBUSY},
+      {"no free inode", ENOSPC, 0},
+      {"quota", EDQUOT, 0},
+      {"temporary name too long", ENAMETOOLONG, 0},
   };
   // A long comment, which the save drops: the new text is shorter and the rest must be cut off.
   const std::string original = kOriginal + ";" + std::string(2000, 'x') + "\r\n";
@@ -284,6 +291,27 @@ TEST_F(FileStoreTest, ReplacementKeepsExtendedAttributesOwnerAndGroup) {
   }
 }
 
+// A setgid folder gives a new file the folder's group: the replacement still keeps the old one,
+// and is a replacement, not a rewrite in place.
+TEST_F(FileStoreTest, ASetgidFolderKeepsTheReplacedFilesGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "choosing another group needs root";
+  const fs::path folder = dir_ / "shared";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), 0, 65534), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+  const fs::path path = folder / "Zumbrelo.ini";
+  auto file = Loaded(kOriginal, path);
+  ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+  const ino_t inode = Inode(path);
+  EXPECT_TRUE(file->Save(settings_, bounds_));
+  EXPECT_NE(Inode(path), inode);
+  EXPECT_EQ(SavedCount(path), "41");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, 0u);
+}
+
 // --- Litter ---
 
 pid_t DeadPid() {
@@ -293,19 +321,34 @@ pid_t DeadPid() {
   return pid;
 }
 
-TEST_F(FileStoreTest, TemporariesOfEndedSavesAreRemoved) {
+// A temporary file is judged by its age alone: its PID may live in another PID namespace or on
+// another machine sharing the folder, and this process's own PID may be an earlier run's.
+TEST_F(FileStoreTest, TemporariesOlderThanTenMinutesAreRemoved) {
   auto file = Loaded(kOriginal, path_);
-  const std::string dead = "Zumbrelo.ini.tmp" + std::to_string(DeadPid()) + "-0";
-  const std::string alive = "Zumbrelo.ini.tmp" + std::to_string(::getppid()) + "-3";
-  const std::vector<std::string> foreign = {
-      "Zumbrelo.ini.tmp", "Zumbrelo.ini.tmpx-1", "Zumbrelo.ini.tmp1-", "Other.ini.tmp1-0",
-      "Zumbrelo.ini.tmp" + std::to_string(DeadPid()) + "-0.bak"};
-  for (const std::string& name : foreign) WriteAll(dir_ / name, "x");
-  WriteAll(dir_ / dead, "half");
-  WriteAll(dir_ / alive, "busy");
+  const std::string self = std::to_string(::getpid());
+  const std::string dead = std::to_string(DeadPid());
+  const std::vector<std::string> foreign = {"Zumbrelo.ini.tmp", "Zumbrelo.ini.tmpx-1",
+                                            "Zumbrelo.ini.tmp1-", "Other.ini.tmp1-0",
+                                            "Zumbrelo.ini.tmp" + dead + "-0.bak"};
+  const std::vector<std::string> fresh = {"Zumbrelo.ini.tmp" + dead + "-0",
+                                          "Zumbrelo.ini.tmp" + self + "-7"};
+  const std::vector<std::string> old = {"Zumbrelo.ini.tmp" + dead + "-1",
+                                        "Zumbrelo.ini.tmp" + self + "-8",
+                                        "Zumbrelo.ini.tmp" + std::to_string(::getppid()) + "-3"};
+  const std::time_t now = std::time(nullptr);
+  auto age = [&](const std::string& name, std::time_t seconds) {
+    WriteAll(dir_ / name, "half");
+    const struct timeval times[2] = {{now - seconds, 0}, {now - seconds, 0}};
+    ASSERT_EQ(::utimes((dir_ / name).c_str(), times), 0);
+  };
+  for (const std::string& name : foreign) age(name, 2 * 24 * 3600);
+  for (const std::string& name : fresh) age(name, 9 * 60);
+  for (const std::string& name : old) age(name, 2 * 24 * 3600);
+  age("Zumbrelo.ini.tmp" + dead + "-2", 11 * 60);
   EXPECT_TRUE(file->Save(settings_, bounds_));
   std::set<std::string> expected(foreign.begin(), foreign.end());
-  expected.insert({"Zumbrelo.ini", alive});
+  expected.insert(fresh.begin(), fresh.end());
+  expected.insert("Zumbrelo.ini");
   EXPECT_EQ(Entries(), expected);
 }
 

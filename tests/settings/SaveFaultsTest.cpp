@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -141,7 +143,7 @@ TEST_F(RobustSave, FailureAtEveryWriteLeavesTheOldFile) {
   constexpr std::size_t kChunk = 37;
   const int writes = static_cast<int>((good.size() + kChunk - 1) / kChunk);
   ASSERT_GT(writes, 3);
-  for (int error : {EIO, ENOSPC, EFBIG, 0 /* no progress, no error */}) {
+  for (int error : {EIO, EFBIG}) {
     for (int failAt = 1; failAt <= writes; ++failAt) {
       SCOPED_TRACE("error " + std::to_string(error) + " at write " + std::to_string(failAt));
       WriteOriginal(path_);
@@ -152,6 +154,37 @@ TEST_F(RobustSave, FailureAtEveryWriteLeavesTheOldFile) {
       faults->chunk = kChunk;
       faults->failAt = failAt;
       ExpectFailedSave(*file, std::move(faults), {"Zumbrelo.ini"});
+    }
+  }
+}
+
+// A full disk or quota stops the temporary file; the file itself is then rewritten in place,
+// where the blocks it holds already may be enough.
+TEST_F(RobustSave, AFullDiskAtTheTemporaryFileRewritesInPlace) {
+  const std::string good = GoodSave();
+  constexpr std::size_t kChunk = 37;
+  const int writes = static_cast<int>((good.size() + kChunk - 1) / kChunk);
+  for (int error : {ENOSPC, EDQUOT, 0 /* no progress, no error */}) {
+    for (int failAt = 1; failAt <= writes; ++failAt) {
+      SCOPED_TRACE("error " + std::to_string(error) + " at write " + std::to_string(failAt));
+      WriteOriginal(path_);
+      struct stat before {};
+      ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+      auto file = Loaded(path_);
+      auto faults = std::make_unique<Faults>();
+      faults->step = Faults::Step::Write;
+      faults->error = error;
+      faults->chunk = kChunk;
+      faults->failAt = failAt;
+      file->SetSaveSteps(std::move(faults));
+      messages_.shown.clear();
+      EXPECT_TRUE(file->Save(settings_, bounds_));
+      EXPECT_TRUE(messages_.shown.empty());
+      EXPECT_EQ(ReadAll(path_), good);
+      struct stat after {};
+      ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(Entries(), std::set<std::string>{"Zumbrelo.ini"});
     }
   }
 }

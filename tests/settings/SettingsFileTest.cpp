@@ -640,7 +640,7 @@ TEST_F(SettingsFileTest, EveryFailingSaveStepLeavesTheOldFile) {
     FailingSteps::Step step;
     int error;
   } cases[] = {
-      {"open", FailingSteps::Step::Open, ENOSPC},
+      {"open", FailingSteps::Step::Open, EIO},
       {"write", FailingSteps::Step::Write, EIO},
       {"short write then disk full", FailingSteps::Step::ShortWrite, ENOSPC},
       {"write without progress", FailingSteps::Step::NoProgress, 0},
@@ -742,6 +742,102 @@ TEST_F(SettingsFileTest, AFileRemovedDuringTheRunIsWrittenAnew) {
   fs::remove(path_);
   ASSERT_TRUE(file_->Save(settings_, bounds_));
   EXPECT_EQ(IniDocument::Parse(ReadFile()).Sections().front().Name, "MainWindow");
+}
+
+// One key at a save after a completed load: the value this copy loaded (base), what the user did
+// with it in this run (mine), what another writer left in the file meanwhile (theirs).
+struct MergeCase {
+  const char* name;
+  const char* section;
+  const char* key;
+  std::optional<std::string> theirs;  // nullopt: the file's line as loaded; "" with gone: removed
+  bool gone;
+  std::function<void(TSettings&, WindowBounds&, SettingsFile&)> mine;  // null: untouched
+  std::optional<std::string> written;                                  // nullopt: no line
+};
+
+TEST_F(SettingsFileTest, SaveMergesWithAnotherWritersChanges) {
+  const std::string base =
+      "[MainWindow]\r\nX=1\r\nY=2\r\nW=300\r\nH=120\r\n\r\n"
+      "[Prof]\r\nStart=45000\r\nCigsPerDay=7\r\nYensPerBox=300\r\n\r\n";
+  auto cigs = [](TSettings& s, WindowBounds&, SettingsFile& f) {
+    s.CigsPerDay = 15;
+    f.Confirmed({&TSettings::CigsPerDay});
+  };
+  auto moved = [](TSettings&, WindowBounds& b, SettingsFile&) { b.X = 10; };
+  // Changed in memory, but not by the user (a rebuilt start, a zero after a failure).
+  auto unconfirmed = [](TSettings& s, WindowBounds&, SettingsFile&) { s.StartTime = 44000.0; };
+  const MergeCase cases[] = {
+      {"untouched, unchanged", "Prof", "Start", std::nullopt, false, nullptr, "45000"},
+      {"theirs only", "Prof", "Start", "46000", false, nullptr, "46000"},
+      {"theirs hand-written", "Prof", "Start", " 46000.25", false, nullptr, " 46000.25"},
+      {"theirs removed", "Prof", "Start", "", true, nullptr, std::nullopt},
+      {"changed in memory only, theirs", "Prof", "Start", "46000", false, unconfirmed, "46000"},
+      {"changed in memory only, no theirs", "Prof", "Start", std::nullopt, false, unconfirmed,
+       "44000"},
+      {"mine only", "Prof", "CigsPerDay", std::nullopt, false, cigs, "15"},
+      {"mine over theirs", "Prof", "CigsPerDay", "30", false, cigs, "15"},
+      {"theirs beside mine", "Prof", "YensPerBox", "500", false, cigs, "500"},
+      {"moved", "MainWindow", "X", std::nullopt, false, moved, "10"},
+      {"moved over theirs", "MainWindow", "X", "300", false, moved, "10"},
+      {"theirs, not moved", "MainWindow", "X", "300", false, nullptr, "300"},
+      {"theirs beside a move", "MainWindow", "Y", "400", false, moved, "400"},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = {};
+    ASSERT_TRUE(LoadFrom(base));
+    if (c.theirs) {
+      IniDocument doc = IniDocument::Parse(ReadFile());
+      IniDocument edited;
+      for (const auto& section : doc.Sections()) {
+        for (const std::string& line : section.Lines) {
+          const std::string name = line.substr(0, line.find('='));
+          if (section.Name == c.section && name == c.key) continue;
+          edited.Set(section.Name, name, line.substr(line.find('=') + 1));
+        }
+      }
+      if (!c.gone) edited.Set(c.section, c.key, *c.theirs);
+      WriteFile(edited.Write());
+    }
+    if (c.mine) c.mine(settings_, bounds_, *file_);
+    ASSERT_TRUE(file_->Save(settings_, bounds_));
+    EXPECT_EQ(IniDocument::Parse(ReadFile()).Get(c.section, c.key), c.written);
+    // The kept value stays at the next save too, though the file has not changed since.
+    ASSERT_TRUE(file_->Save(settings_, bounds_));
+    EXPECT_EQ(IniDocument::Parse(ReadFile()).Get(c.section, c.key), c.written);
+  }
+}
+
+// Once the user changes a key that another writer had changed, the user's value is written.
+TEST_F(SettingsFileTest, TheUsersLaterChangeReplacesAKeptValue) {
+  ASSERT_TRUE(LoadFrom("[Prof]\r\nCigsPerDay=7\r\n"));
+  WriteFile("[Prof]\r\nCigsPerDay=30\r\n");
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(IniDocument::Parse(ReadFile()).Get("Prof", "CigsPerDay"), "30");
+  settings_.CigsPerDay = 9;
+  file_->Confirmed({&TSettings::CigsPerDay});
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(IniDocument::Parse(ReadFile()).Get("Prof", "CigsPerDay"), "9");
+  // Confirmed once: a later change by another writer wins again.
+  WriteFile("[Prof]\r\nCigsPerDay=40\r\n");
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(IniDocument::Parse(ReadFile()).Get("Prof", "CigsPerDay"), "40");
+}
+
+// With no other writer, the save's bytes are those of a save that does not merge.
+TEST_F(SettingsFileTest, AnUnchangedFileIsWrittenAsBefore) {
+  const std::string hand = "[Prof]\r\nStart= 45000\r\nCigsPerDay=$10\r\n;note\r\n";
+  ASSERT_TRUE(LoadFrom(hand));
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  const std::string once = ReadFile();
+  EXPECT_EQ(IniDocument::Parse(once).Get("Prof", "Start"), "45000");
+  EXPECT_EQ(IniDocument::Parse(once).Get("Prof", "CigsPerDay"), "16");
+  ASSERT_TRUE(LoadFrom(hand));
+  settings_.CigsPerDay = 16;
+  file_->Confirmed({&TSettings::CigsPerDay});
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), once);
 }
 
 // The program's keys, by section: only these lines may change at a save.

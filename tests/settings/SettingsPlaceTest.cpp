@@ -150,6 +150,61 @@ TEST(SettingsPlace, Choice) {
   }
 }
 
+// An installed copy keeps its file in the user's folder whoever runs it, root included: a file
+// beside it or a writable folder (root's) changes nothing; --settings still names the file.
+TEST(SettingsPlace, AnInstalledCopyNeverUsesItsOwnFolder) {
+  const std::string bin = "/usr/bin/zumbrelo.ini";
+  const struct {
+    const char* name;
+    bool fileBeside;
+    std::optional<std::string> option;
+    SettingsPlace expected;
+  } cases[] = {
+      {"folder writable (root)",
+       false,
+       {},
+       {"/h/.config/zumbrelo/zumbrelo.ini", "/h/.config/zumbrelo"}},
+      {"file beside", true, {}, {"/h/.config/zumbrelo/zumbrelo.ini", "/h/.config/zumbrelo"}},
+      {"--settings", true, "/data/a.ini", {"/data/a.ini", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaceFacts facts;
+    facts.besideExecutable = bin;
+    facts.settingsOption = c.option;
+    facts.workingFolder = "/w";
+    facts.home = "/h";
+    facts.installed = true;
+    facts.exists = [&](const std::string& path) { return c.fileBeside && path == bin; };
+    facts.folderWritable = [](const std::string&) { return true; };
+    EXPECT_EQ(ChooseSettingsPlace(facts), c.expected);
+  }
+}
+
+TEST(SettingsPlace, InstalledLayoutIsBinBesideTheDesktopEntry) {
+  const std::string entry = "/share/applications/io.github.zumbrelo.Zumbrelo.desktop";
+  const struct {
+    const char* executable;
+    const char* present;  // the one path that exists
+    bool installed;
+  } cases[] = {
+      {"/usr/bin/zumbrelo", "/usr", true},
+      {"/tmp/stage/usr/bin/zumbrelo", "/tmp/stage/usr", true},
+      {"/bin/zumbrelo", "", true},
+      {"/usr/bin/zumbrelo", "/opt", false},
+      {"/usr/lib/zumbrelo", "/usr", false},
+      {"/home/u/portable/zumbrelo", "/home/u", false},
+      {"/src/build/Zumbrelo", "/src", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable);
+    const std::string present = std::string(c.present) + entry;
+    EXPECT_EQ(
+        InstalledLayout(c.executable, [&](const std::string& path) { return path == present; }),
+        c.installed);
+  }
+}
+
 class SettingsFolder : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,8 +1,11 @@
 // A minimal X session manager on libSM's server side, for the log-out test. It prints its
 // SESSION_MANAGER address, then one line per event: "registered", "property NAME VALUE..."
-// (list values separated by a tab), "done 1|0" after a client's SaveYourselfDone, "closed".
+// (list values separated by a tab), "done 1|0" after a client's SaveYourselfDone, "interact"
+// when it grants a client's request to interact, "interact-done", "die", "closed".
 // Commands on standard input: "logout" asks every client to save for a shutdown (global and
-// local, no interaction) and sends "die" once it is done; "quit" ends the manager.
+// local, no interaction); "logout-errors" does the same but lets a client interact to report
+// errors; "die" then ends every client that has saved, so the test reads the file between the
+// save and the end; "quit" ends the manager.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <stdio.h>
@@ -38,10 +41,13 @@ static Status RegisterClient(SmsConn c, SmPointer data, char* previousId) {
 }
 
 static void InteractRequest(SmsConn c, SmPointer d, int t) {
-  (void)c, (void)d, (void)t;
+  (void)d, (void)t;
+  printf("interact\n");
+  SmsInteract(c);
 }
 static void InteractDone(SmsConn c, SmPointer d, Bool x) {
   (void)c, (void)d, (void)x;
+  printf("interact-done\n");
 }
 static void SaveYourselfRequest(SmsConn c, SmPointer d, int t, Bool s, int i, Bool f, Bool g) {
   (void)c, (void)d, (void)t, (void)s, (void)i, (void)f, (void)g;
@@ -54,12 +60,7 @@ static void SaveYourselfPhase2Request(SmsConn c, SmPointer d) {
 static void SaveYourselfDone(SmsConn c, SmPointer d, Bool success) {
   (void)d;
   printf("done %d\n", success ? 1 : 0);
-  if (shuttingDown) {
-    SmsDie(c);
-    printf("die\n");
-  } else {
-    SmsSaveComplete(c);
-  }
+  if (!shuttingDown) SmsSaveComplete(c);
 }
 
 static void CloseConnection(SmsConn c, SmPointer d, int count, char** reasons) {
@@ -168,9 +169,14 @@ int main(void) {
       char line[64];
       if (!fgets(line, sizeof line, stdin) || strncmp(line, "quit", 4) == 0) return 0;
       if (strncmp(line, "logout", 6) == 0) {
+        const int style =
+            strncmp(line, "logout-errors", 13) == 0 ? SmInteractStyleErrors : SmInteractStyleNone;
         shuttingDown = 1;
         for (int i = 0; i < clientCount; ++i)
-          SmsSaveYourself(clients[i], SmSaveBoth, True, SmInteractStyleNone, False);
+          SmsSaveYourself(clients[i], SmSaveBoth, True, style, False);
+      } else if (strncmp(line, "die", 3) == 0) {
+        for (int i = 0; i < clientCount; ++i) SmsDie(clients[i]);
+        printf("die\n");
       }
     }
     for (int i = 0; i < listenCount; ++i) {
