@@ -1,6 +1,7 @@
 // Any bytes as a settings file. Checks the INI document against a small model of the file
-// format (parse, look up, change, write), that a written document parses back to itself, and
-// that a load followed by a save on disk keeps every line the program does not own in its place.
+// format (parse, look up, change, write), that a written document parses back to itself, the
+// loaded record against the model's own reading of the values, and that a load followed by a
+// save writes the model's own value texts and keeps every line the program does not own in place.
 #include <iconv.h>
 #include <unistd.h>
 
@@ -226,8 +227,6 @@ StartRead ReadStart(std::string_view t) {
     errno = 0;
     r.value = std::strtod(number.c_str(), nullptr);
     if (errno == ERANGE && std::isinf(r.value)) r.kind = StartRead::TooLarge;
-    if (errno == ERANGE && !std::isinf(r.value) && r.value == 0.0)
-      r.value = number[0] == '-' ? -0.0 : 0.0;
   }
   // Four or more exponent digits are left open: the default or the failure, or the plain reading.
   if (exponentDigits >= 4) r.kind = StartRead::Open;
