@@ -1,7 +1,10 @@
 // Any doubles and any 32-bit settings through the counter: the fixed-point text against an
 // exact model of its rounding rules, date decoding against its rule, the calendar breakdown
 // against a walk over the calendar, the tick's seconds, cigarettes and yen against their exact
-// values, and a whole tick, title, bars and report without a crash and with texts in their forms.
+// values, the life figures, title and bars against the model's own computation, and the report
+// without a crash and in its form.
+#include <iconv.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "counter/DateTime.h"
 #include "counter/NumberText.h"
@@ -296,7 +300,127 @@ void CheckFigures(const TSettings& settings, double now, const TickState& state)
   CHECK((diff < 0 ? -diff : diff) < 20 * ulp);
 }
 
-void CheckTick(const TSettings& settings, double now, char sep) {
+// --- Life gained, title and bars, computed by the model --------------------------------------
+
+// Trunc(FreeCigs × 5.5 × 60.0 × factor) in the extended steps: FreeCigs × 5.5 × 60.0 is exact
+// (53 + 4 + 4 mantissa bits fit in 64), × 1000.0 rounds to 64 bits with ties to even. nullopt
+// beyond 64 bits, where the width is left open.
+std::optional<std::int64_t> LifeUnits(double freeCigs, int factor) {
+  if (freeCigs == 0) return 0;
+  auto [m, e] = ToDyadic(freeCigs);
+  const bool negative = m < 0;
+  Int128 p = (negative ? -m : m) * 330 * factor;
+  int bits = 0;
+  while (bits < 127 && (p >> bits) != 0) ++bits;
+  if (bits > 64) {
+    const int cut = bits - 64;
+    const Int128 rest = p & ((static_cast<Int128>(1) << cut) - 1);
+    const Int128 half = static_cast<Int128>(1) << (cut - 1);
+    p >>= cut;
+    if (rest > half || (rest == half && (p & 1) != 0)) ++p;
+    e += cut;
+  }
+  Int128 whole;
+  if (e >= 0) {
+    if (bits + e > 63) return std::nullopt;
+    whole = p << e;
+  } else {
+    whole = -e >= 127 ? 0 : p >> -e;
+  }
+  if (whole > INT64_MAX) return std::nullopt;
+  const auto w = static_cast<std::int64_t>(whole);
+  return negative ? -w : w;
+}
+
+// The life texts: days, hours, minutes and seconds cut toward zero, the remainders with the
+// dividend's sign, and the milliseconds as at least three digits after any "-".
+void CheckLife(double freeCigs, const CounterTexts& texts) {
+  const auto seconds = LifeUnits(freeCigs, 1), ms = LifeUnits(freeCigs, 1000);
+  if (!seconds || !ms) return;
+  std::int64_t rest = *seconds;
+  CHECK(texts.LifeD == std::to_string(rest / 86400));
+  rest %= 86400;
+  CHECK(texts.LifeH == std::to_string(rest / 3600));
+  rest %= 3600;
+  CHECK(texts.LifeN == std::to_string(rest / 60));
+  CHECK(texts.LifeS == std::to_string(rest % 60));
+  const std::int64_t milli = *ms % 1000;
+  std::string digits = std::to_string(milli < 0 ? -milli : milli);
+  digits.insert(0, 3 - std::min<std::size_t>(3, digits.size()), '0');
+  CHECK(texts.LifeL == (milli < 0 ? "-" : "") + digits);
+}
+
+std::string Cp932(const std::string& utf8) {
+  static iconv_t cd = iconv_open("CP932", "UTF-8");
+  CHECK(cd != reinterpret_cast<iconv_t>(-1));
+  std::string in = utf8, out(utf8.size(), '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t inLeft = in.size(), outLeft = out.size();
+  CHECK(iconv(cd, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1));
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// The title at whole minutes: hours and two-digit minutes in full-width digits and colon, then
+// months and days in ASCII digits when either is set.
+std::optional<std::string> ModelTitle(bool show, const TPastTime& past) {
+  if (!show || past.Sec != 0) return std::nullopt;
+  static const char* const kWide[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  std::string ascii =
+      std::to_string(past.Hour) + ":" + (past.Min < 10 ? "0" : "") + std::to_string(past.Min);
+  std::string t;
+  for (char c : ascii) t += c == ':' ? "：" : kWide[c - '0'];
+  if (past.Month >= 1 || past.Day >= 1) {
+    t += "  [";
+    if (past.Month >= 1) t += std::to_string(past.Month) + "m";
+    t += std::to_string(past.Day) + "d]";
+  }
+  return Cp932(t);
+}
+
+bool Same(const BarState& a, const BarState& b) {
+  return a.Position == b.Position && a.Max == b.Max && a.Smooth == b.Smooth;
+}
+
+BarState Apply(BarState bar, const BarChange& change) {
+  if (change.Position) bar.Position = *change.Position;
+  if (change.Smooth) bar.Smooth = *change.Smooth;
+  return bar;
+}
+
+// The bars after a refresh. A bar holds no position beyond its Max, so a wanted step past it
+// (a breakdown whose days exceed the whole days of the difference) shows as Max.
+void CheckBars(double now, double start, const TPastTime& past, BarState one, BarState three) {
+  const BarsChange change = ProgressBarsChange(now, start, past, one, three);
+  if (!InCalendar(now) || !InCalendar(start)) return;
+  BarState wantOne = one, wantThree = three;
+  if (now <= start) {
+    wantOne.Position = wantThree.Position = 0;
+  } else {
+    // The difference in the extended format, cut toward zero.
+    const auto d = static_cast<std::int64_t>(static_cast<long double>(now) - start);
+    const int minutes = past.Hour * 60 + past.Min;
+    if (d >= 3) {
+      wantOne = {one.Max, one.Max, true};
+      wantThree = {three.Max, three.Max, true};
+    } else if (past.Day == 0) {
+      wantOne.Position = std::min(minutes / 5, one.Max);
+      wantOne.Smooth = false;
+      wantThree.Position = 0;
+    } else {
+      wantOne.Position = one.Max;
+      wantOne.Smooth = true;
+      wantThree.Position = std::min((past.Day * 1440 + minutes) / 5, three.Max);
+      wantThree.Smooth = false;
+    }
+  }
+  CHECK(Same(Apply(one, change.OneDay), wantOne));
+  CHECK(Same(Apply(three, change.ThreeDays), wantThree));
+}
+
+void CheckTick(const TSettings& settings, double now, char sep,
+               const std::pair<BarState, BarState>& given) {
   TickState state;
   auto texts = CounterTick(settings, now, state, sep);
   if (settings.StartTime == StartUnset || settings.StartTime == 0) {
@@ -325,8 +449,13 @@ void CheckTick(const TSettings& settings, double now, char sep) {
   CHECK(ms.size() == 3 && IsDec(ms[0]) && IsDec(ms[1]) && IsDec(ms[2]));
 
   // The rest of the refresh and the report on whatever the tick left.
+  CheckLife(state.FreeCigs, *texts);
   auto title = TaskBarTitle(true, state.Past);
   CHECK(title.has_value() == (state.Past.Sec == 0));
+  CHECK(TaskBarTitle(settings.TaskBarShowTime, state.Past) ==
+        ModelTitle(settings.TaskBarShowTime, state.Past));
+  CHECK(title == ModelTitle(true, state.Past));
+  CheckBars(state.NowTime, settings.StartTime, state.Past, given.first, given.second);
   BarState oneDay{0, 288, false}, threeDays{0, 864, false};
   BarsChange bars =
       ProgressBarsChange(state.NowTime, settings.StartTime, state.Past, oneDay, threeDays);
@@ -351,8 +480,9 @@ T Take(const std::uint8_t*& data, std::size_t& size) {
 
 }  // namespace
 
-// Input: start (8 bytes, a double), now (8), CigsPerDay (4), YensPerBox (4), flags (1);
-// missing bytes are zero.
+// Input: start (8 bytes, a double), now (8), CigsPerDay (4), YensPerBox (4), flags (1: the
+// separator, the title option, the bars' smooth styles), the bars' positions (2 + 2); missing
+// bytes are zero.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   double start = Take<double>(data, size);
   double now = Take<double>(data, size);
@@ -362,6 +492,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.YensPerBox = Take<std::int32_t>(data, size);
   std::uint8_t flags = Take<std::uint8_t>(data, size);
   char sep = (flags & 1) ? ',' : '.';
+  settings.TaskBarShowTime = (flags & 2) != 0;
+  BarState oneDay{0, 288, (flags & 4) != 0}, threeDays{0, 864, (flags & 8) != 0};
+  oneDay.Position = Take<std::uint16_t>(data, size) % (oneDay.Max + 1);
+  threeDays.Position = Take<std::uint16_t>(data, size) % (threeDays.Max + 1);
 
   for (double v : {start, now}) {
     for (int d : {3, 4}) {
@@ -374,6 +508,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSplit(v);
   }
   CheckBreakdown(start, now);
-  CheckTick(settings, now, sep);
+  CheckTick(settings, now, sep, {oneDay, threeDays});
   return 0;
 }

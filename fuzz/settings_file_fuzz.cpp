@@ -1,12 +1,17 @@
 // Any bytes as a settings file. Checks the INI document against a small model of the file
-// format (parse, look up, change, write), that a written document parses back to itself, and
-// that a load followed by a save on disk keeps every line the program does not own in its place.
+// format (parse, look up, change, write), that a written document parses back to itself, the
+// loaded record against the model's own reading of the values, and that a load followed by a
+// save writes the model's own value texts and keeps every line the program does not own in place.
+#include <iconv.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -149,6 +154,170 @@ struct Model {
   }
 };
 
+// The model's own reading of the value texts.
+
+// Leading spaces, then a signed decimal in the 32-bit range or a prefixed 32-bit hex pattern.
+std::optional<std::int32_t> ReadInteger(std::string_view t) {
+  t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
+  for (std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
+    if (!t.starts_with(prefix)) continue;
+    std::string_view hex = t.substr(prefix.size());
+    if (hex.empty() || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+      return std::nullopt;
+    hex.remove_prefix(std::min(hex.find_first_not_of('0'), hex.size()));
+    if (hex.size() > 8) return std::nullopt;
+    std::uint32_t bits =
+        hex.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16));
+    return static_cast<std::int32_t>(bits);
+  }
+  bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  t.remove_prefix(std::min(t.find_first_not_of('0'), t.size()));
+  if (t.size() > 10) return std::nullopt;
+  long long v = t.empty() ? 0 : std::stoll(std::string(t));
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(v);
+}
+
+// How a Start text reads: a value, the default, the read failure, or (for texts the rules leave
+// open) any of these.
+struct StartRead {
+  enum Kind { Value, Default, TooLarge, Open } kind = Default;
+  double value = 0.0;
+};
+
+// Either "." or "," stands for the separator: the program reads a file written under another
+// locale, and the syntax has no grouping that the comma could mean.
+StartRead ReadStart(std::string_view t) {
+  StartRead bad;
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  std::string number;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) number += t[i++];
+  bool digit = false, separator = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      digit = true;
+      number += t[i];
+    } else if ((t[i] == '.' || t[i] == ',') && !separator) {
+      separator = true;
+      number += '.';
+    } else {
+      break;
+    }
+  }
+  if (!digit && !separator) return bad;
+  std::size_t exponentDigits = 0;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    number += 'e';
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) number += t[i++];
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++exponentDigits) number += t[i];
+    if (exponentDigits == 0) return bad;
+  }
+  while (i < t.size() && t[i] == ' ') ++i;
+  if (i != t.size()) return bad;
+  StartRead r;
+  r.kind = StartRead::Value;
+  if (!digit) {  // the separator alone is zero
+    r.value = number[0] == '-' ? -0.0 : 0.0;
+  } else {
+    errno = 0;
+    r.value = std::strtod(number.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(r.value)) r.kind = StartRead::TooLarge;
+  }
+  // Four or more exponent digits are left open: the default or the failure, or the plain reading.
+  if (exponentDigits >= 4) r.kind = StartRead::Open;
+  return r;
+}
+
+// The model's own writing of Start: rounded to `digits` significant digits from the double's
+// exact decimal expansion. Two texts where the value lies on a tie at the last kept digit, since
+// the rounding of a tie is left to the program.
+std::vector<std::string> WriteStart(double v, int digits = 15) {
+  if (v == 0.0) return {"0"};
+  // glibc prints a double's exact decimal expansion (at most 767 significant digits).
+  char exact[1024];
+  std::snprintf(exact, sizeof exact, "%.800e", std::fabs(v));
+  std::string all;
+  const char* e = std::strchr(exact, 'e');
+  for (const char* c = exact; c != e; ++c)
+    if (*c != '.') all += *c;
+  const int exponent = std::atoi(e + 1);
+  const std::string kept = all.substr(0, static_cast<std::size_t>(digits));
+  const std::string rest = all.substr(static_cast<std::size_t>(digits));
+  const std::size_t nonzero = rest.find_first_not_of('0', 1);
+  const bool tie = rest[0] == '5' && nonzero == std::string::npos;
+  const bool up = rest[0] > '5' || (rest[0] == '5' && nonzero != std::string::npos);
+
+  std::vector<std::pair<std::string, int>> rounded;
+  if (!up) rounded.emplace_back(kept, exponent);
+  if (up || tie) {
+    std::string d = kept;
+    int x = exponent;
+    std::size_t k = d.size();
+    while (k > 0 && d[k - 1] == '9') d[--k] = '0';
+    if (k == 0) {  // 99…9 carries into a new leading digit
+      d.insert(d.begin(), '1');
+      d.pop_back();
+      ++x;
+    } else {
+      ++d[k - 1];
+    }
+    rounded.emplace_back(d, x);
+  }
+
+  std::vector<std::string> texts;
+  for (auto [d, x] : rounded) {
+    // A rounding beyond the largest double would fail the next load: more digits then.
+    if (digits == 15 && std::isinf(std::strtod((d + "e" + std::to_string(x)).c_str(), nullptr))) {
+      for (const std::string& t : WriteStart(v, 17)) texts.push_back(t);
+      continue;
+    }
+    d.erase(d.find_last_not_of('0') + 1);
+    std::string out = v < 0 ? "-" : "";
+    // The form follows the magnitude of the rounded number, the one that is written.
+    if (x < -4 || x >= 15) {
+      out += d.substr(0, 1);
+      if (d.size() > 1) out += "." + d.substr(1);
+      out += "E" + std::to_string(x);
+    } else if (x < 0) {
+      out += "0." + std::string(static_cast<std::size_t>(-x - 1), '0') + d;
+    } else {
+      const std::size_t whole = static_cast<std::size_t>(x) + 1;
+      if (d.size() <= whole)
+        out += d + std::string(whole - d.size(), '0');
+      else
+        out += d.substr(0, whole) + "." + d.substr(whole);
+    }
+    texts.push_back(out);
+  }
+  return texts;
+}
+
+// The five default captions in their list form, converted to CP932 by the C library.
+const std::string& DefaultCaptions() {
+  static const std::string bytes = [] {
+    std::string utf8 =
+        "\"禁煙カウンター\",\"禁煙継続時間\",\"吸わなかった煙草\",\"浮いたタバコ代\","
+        "\"延びた寿命\"";
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    CHECK(cd != reinterpret_cast<iconv_t>(-1));
+    std::string out(utf8.size(), '\0');
+    char* in = utf8.data();
+    char* o = out.data();
+    std::size_t inLeft = utf8.size(), outLeft = out.size();
+    CHECK(iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1));
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    CHECK(out.size() == 80);
+    return out;
+  }();
+  return bytes;
+}
+
 class CountingMessages : public IMessages {
  public:
   void MsgBox(const std::string& text, char kind) override { shown.emplace_back(text, kind); }
@@ -217,7 +386,8 @@ void CheckDocument(std::string_view bytes) {
 }
 
 // What SaveSettings must write over a file that the load read completely.
-std::string ExpectedSave(std::string_view original, const TSettings& s, const WindowBounds& b) {
+std::string ExpectedSave(std::string_view original, const TSettings& s, const WindowBounds& b,
+                         const std::string& start) {
   Model m = Model::Parse(original);
   // The model's own texts: decimal integers with a leading "-" only, and "1" or "0".
   auto i = [](std::int64_t v) {
@@ -232,7 +402,7 @@ std::string ExpectedSave(std::string_view original, const TSettings& s, const Wi
   m.Set("MainWindow", "Y", i(b.Y));
   m.Set("MainWindow", "W", i(b.W));
   m.Set("MainWindow", "H", i(b.H));
-  m.Set("Prof", "Start", FormatStart(s.StartTime, '.'));
+  m.Set("Prof", "Start", start);
   m.Set("Prof", "CigsPerDay", i(s.CigsPerDay));
   m.Set("Prof", "YensPerBox", i(s.YensPerBox));
   m.Set("Visual", "LabelCaptions", s.LabelCaptions);
@@ -271,6 +441,50 @@ void CheckFileRoundTrip(std::string_view bytes) {
   TSettings settings;
   WindowBounds bounds;
   bool loaded = file.Load(settings, bounds);
+
+  // The record against the model's own reading of the file.
+  Model m = Model::Parse(bytes);
+  auto integer = [&m](const char* section, const char* key, std::int32_t missing) {
+    auto text = m.Get(section, key);
+    return text ? ReadInteger(*text).value_or(missing) : missing;
+  };
+  auto flag = [&m](const char* section, const char* key, bool missing) {
+    auto text = m.Get(section, key);
+    auto v = text ? ReadInteger(*text) : std::nullopt;
+    return v ? *v != 0 : missing;
+  };
+  WindowBounds readBounds{integer("MainWindow", "X", 200), integer("MainWindow", "Y", 100),
+                          integer("MainWindow", "W", 272), integer("MainWindow", "H", 110)};
+  CHECK(bounds == readBounds);
+  auto startText = m.Get("Prof", "Start");
+  StartRead start = startText ? ReadStart(*startText) : StartRead{StartRead::Default, 0.0};
+  if (start.kind == StartRead::Default) start.value = StartUnset;
+  if (start.kind != StartRead::Open) CHECK(loaded != (start.kind == StartRead::TooLarge));
+  if (loaded) {
+    TSettings read;
+    read.StartTime = settings.StartTime;
+    if (start.kind != StartRead::Open) CHECK(settings.StartTime == start.value);
+    CHECK(settings.StartTime == start.value || settings.StartTime == StartUnset);
+    read.CigsPerDay = integer("Prof", "CigsPerDay", 20);
+    read.YensPerBox = integer("Prof", "YensPerBox", 280);
+    read.LabelCaptions = m.Get("Visual", "LabelCaptions").value_or(DefaultCaptions());
+    read.HideWindow = flag("Visual", "HideWindow", false);
+    read.BackAfter = integer("Visual", "BackAfter", 5);
+    read.StayOnTop = flag("Visual", "StayOnTop", false);
+    read.TitleBarSmall = flag("Visual", "TitleBarSmall", false);
+    read.TaskBarVisualize = flag("Visual", "TaskBarVisualize", true);
+    read.TaskBarShowTime = flag("Visual", "TaskBarShowTime", false);
+    read.DefaultButton = m.Get("Buttons", "Default").value_or("Conf");
+    read.ClipCapt = integer("Buttons", "ClipCapt", 0);
+    read.CopyToBBS = flag("ClipBoard", "CopyToBBS", false);
+    read.ExitProgram = flag("ClipBoard", "ExitProgram", false);
+    read.NotifyMilestones = flag("Notifications", "NotifyMilestones", true);
+    CHECK(settings == read);
+  } else {
+    // Everything from Start on keeps what the record held.
+    CHECK(settings == TSettings{});
+  }
+
   if (!loaded) {
     CHECK(messages.shown.size() == 1);
     CHECK(messages.shown[0].first == Sjis(Txt::ReadFailed) && messages.shown[0].second == 'e');
@@ -282,7 +496,10 @@ void CheckFileRoundTrip(std::string_view bytes) {
   CHECK(messages.shown.empty());
   CHECK(file.Save(settings, bounds));
   std::string saved = ReadAll(path);
-  CHECK(saved == ExpectedSave(bytes, settings, bounds));
+  bool savedAsExpected = false;
+  for (const std::string& text : WriteStart(settings.StartTime))
+    savedAsExpected = savedAsExpected || saved == ExpectedSave(bytes, settings, bounds, text);
+  CHECK(savedAsExpected);
 
   // What was saved reads back as the same values and saves to the same bytes.
   CountingMessages again;
