@@ -98,6 +98,12 @@ class InstalledFiles(unittest.TestCase):
             text = f.read()
         self.assertIn('<release version="%s"' % version(), text)
         self.assertIn("<id>%s</id>" % APP_ID, text)
+        self.assertIn("<project_license>GPL-3.0-or-later</project_license>", text)
+        # Each screenshot is the one of this release, not of whatever the branch holds today.
+        shots = re.findall(r"<image>(.*?)</image>", text)
+        self.assertTrue(shots)
+        for url in shots:
+            self.assertIn("/v%s/" % version(), url)
 
     def test_command_line_needs_no_display(self):
         exe = os.path.join(stage(), "bin/zumbrelo")
