@@ -5,7 +5,8 @@
 # and the time from process start until the window is mapped (median of several starts). Beside
 # them a copy of the program with bench/refresh_probe preloaded gives the lag of each refresh
 # behind the clock's second. Then runs the counter benchmark and prints its tick ratios.
-# Usage: scripts/bench.sh            (ZUMBRELO_BENCH_SECONDS, ZUMBRELO_BENCH_STARTS to change)
+# Usage: scripts/bench.sh            (ZUMBRELO_BENCH_SECONDS, ZUMBRELO_BENCH_STARTS to change;
+#                                      ZUMBRELO_HARDEN=OFF measures an unhardened build)
 #        scripts/bench.sh --callgrind  instruction profiles of start-up and of 20 s idle instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,10 +14,13 @@ scripts/deps.sh test
 seconds=${ZUMBRELO_BENCH_SECONDS:-60}
 starts=${ZUMBRELO_BENCH_STARTS:-5}
 jobs=${ZUMBRELO_JOBS:-$(nproc)}
+harden=${ZUMBRELO_HARDEN:-ON}
 build=build-bench
+# The unhardened build in a tree of its own, so switching back and forth rebuilds nothing.
+[ "$harden" = ON ] || build=build-bench-unhardened
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZUMBRELO_UI=ON -DZUMBRELO_BENCH=ON \
-  -DZUMBRELO_SANITIZE=OFF -DZUMBRELO_FUZZ=OFF >/dev/null
+  -DZUMBRELO_SANITIZE=OFF -DZUMBRELO_FUZZ=OFF -DZUMBRELO_HARDEN="$harden" >/dev/null
 cmake --build "$build" -j"$jobs" --target Zumbrelo minimal_window refresh_probe \
   counter_bench >/dev/null
 
@@ -189,7 +193,7 @@ lag_median=$(median <"$tmp/lags")
 lag_max=$(sort -n "$tmp/lags" | tail -n 1)
 
 echo
-echo "Whole program against the bare Qt window (program's title: $title)"
+echo "Whole program against the bare Qt window, hardening $harden (program's title: $title)"
 row() { printf '  %-26s %10s %10s %8s %7s %12s %8s\n' "$@"; }
 row "" program minimal ratio aim "minimal+text" ratio
 row "wake-ups a second" "${wps[program]}" "${wps[minimal]}" \

@@ -9,12 +9,13 @@ run=(xvfb openbox)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils xclip
       faketime imagemagick clang libclang-rt-14-dev python3 locales-all libsm-dev libice-dev acl
       desktop-file-utils appstream dpkg-dev file util-linux git clang-format clang-tidy
-      dbus dbus-bin systemd dunst at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+      dbus dbus-bin systemd dunst at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+      lintian devscripts man-db)
 
 case "${1:-}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
-  package) wanted=("${build[@]}" dpkg-dev file) ;;
+  package) wanted=("${build[@]}" dpkg-dev file lintian) ;;
   *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the formatting and the layers, builds with warnings as errors, runs every test (unit,
+# Checks the formatting, the layers and the licence lines, builds with warnings as errors, runs every test (unit,
 # widget and end-to-end), clang-tidy, then the unit and widget tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then a short fuzzing run. Stops at the first failure. A skipped
 # test is a failure unless tests/allowed-skips.txt names it; ZUMBRELO_ALLOW_SKIPS=1 lets a
@@ -14,6 +14,7 @@ git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror ||
   { echo "FAIL format: run clang-format -i on the files above" >&2; exit 1; }
 echo "Format: every C++ file matches .clang-format."
 scripts/layers.sh
+scripts/licence.sh
 
 # Every option that decides which tests exist is given, so a cached value cannot drop any.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUMBRELO_WERROR=ON -DZUMBRELO_UI=ON \

@@ -1,8 +1,9 @@
 """The installed program: `cmake --install` into a staging prefix, the desktop files validated,
-and the installed command run as an unprivileged user, whose settings then live in
+the manual page held against --help, and the installed command run as an unprivileged user, whose settings then live in
 $XDG_CONFIG_HOME/zumbrelo/ (a folder beside the command that the user cannot write), or beside a
 copy of the command in a folder the user can write."""
 
+import gzip
 import os
 import re
 import shutil
@@ -14,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as h  # noqa: E402
+import manpage  # noqa: E402
 
 APP_ID = "io.github.zumbrelo.Zumbrelo"
 INSTALLED = [
@@ -21,6 +23,9 @@ INSTALLED = [
     "share/applications/%s.desktop" % APP_ID,
     "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
     "share/metainfo/%s.metainfo.xml" % APP_ID,
+    "share/man/man1/zumbrelo.1.gz",
+    "share/doc/zumbrelo/copyright",
+    "share/doc/zumbrelo/changelog.gz",
 ]
 USER = "nobody"
 USER_UID = 65534
@@ -93,6 +98,12 @@ class InstalledFiles(unittest.TestCase):
             text = f.read()
         self.assertIn('<release version="%s"' % version(), text)
         self.assertIn("<id>%s</id>" % APP_ID, text)
+        self.assertIn("<project_license>GPL-3.0-or-later</project_license>", text)
+        # Each screenshot is the one of this release, not of whatever the branch holds today.
+        shots = re.findall(r"<image>(.*?)</image>", text)
+        self.assertTrue(shots)
+        for url in shots:
+            self.assertIn("/v%s/" % version(), url)
 
     def test_command_line_needs_no_display(self):
         exe = os.path.join(stage(), "bin/zumbrelo")
@@ -109,6 +120,70 @@ class InstalledFiles(unittest.TestCase):
         self.assertEqual(res.stdout, b"")
         self.assertTrue(res.stderr.decode().startswith("zumbrelo: Unknown option 'bogus'."))
         self.assertIn("Usage: ", res.stderr.decode())
+
+
+class ManualPage(unittest.TestCase):
+
+    def test_options_match_help_and_places_are_in_order(self):
+        prefix = stage()
+        exe = os.path.join(prefix, "bin/zumbrelo")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        res = subprocess.run([exe, "--help"], env=env, capture_output=True, timeout=30)
+        self.assertEqual(res.returncode, 0, res.stderr.decode())
+        helped = manpage.help_options(res.stdout.decode())
+        # The parse found the options at all: a --help it cannot read must not pass as empty.
+        self.assertEqual(helped.get("--settings"), "FILE", res.stdout.decode())
+
+        text = manpage.render(os.path.join(prefix, "share/man/man1/zumbrelo.1.gz"))
+        paged = manpage.page_options(text)
+        self.assertEqual({k: v for k, v in paged.items() if k not in manpage.QT_OPTIONS}, helped)
+        self.assertEqual({k: paged.get(k) for k in manpage.QT_OPTIONS}, manpage.QT_OPTIONS)
+        # The Qt options the page names reach Qt instead of failing the command line.
+        for option in manpage.QT_OPTIONS:
+            res = subprocess.run([exe, option, "value", "--version"], env=env,
+                                 capture_output=True, timeout=30)
+            self.assertEqual((res.returncode, res.stdout.decode()),
+                             (0, "Zumbrelo %s\n" % version()), option)
+        self.assertIn("Zumbrelo %s" % version(), text.split("\n")[-2])
+
+        parts = manpage.sections(text)
+        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "SIGNALS",
+                        "SESSION", "EXIT STATUS", "ENVIRONMENT"):
+            self.assertIn(heading, parts)
+        files = " ".join(parts["FILES"].split())
+        where = [files.find(place) for place in manpage.PLACES]
+        self.assertNotIn(-1, where, files)
+        self.assertEqual(where, sorted(where), files)
+        for signame in ("SIGTERM", "SIGHUP", "SIGINT"):
+            self.assertIn(signame, parts["SIGNALS"])
+        statuses = re.findall(r"^ {7}(\d+) ", parts["EXIT STATUS"], re.M)
+        self.assertEqual(statuses, ["0", "1", "2"])
+        for variable in ("XDG_CONFIG_HOME", "HOME", "DISPLAY", "QT_QPA_PLATFORM", "TZ"):
+            self.assertRegex(parts["ENVIRONMENT"], r"(?m)^ {7}%s( |$)" % variable)
+
+    def test_copyright_and_changelog(self):
+        doc = os.path.join(stage(), "share/doc/zumbrelo")
+        with open(os.path.join(doc, "copyright"), encoding="utf-8") as f:
+            paragraphs = f.read().split("\n\n")
+        self.assertEqual(paragraphs[0].split("\n")[0],
+                         "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        fields = [dict(re.findall(r"^([A-Za-z-]+): ?(.*)$", p, re.M)) for p in paragraphs]
+        self.assertEqual(fields[1].get("Files"), "*")
+        self.assertEqual(fields[1].get("License"), "GPL-3+")
+        licence = [p for p in paragraphs if p.startswith("License: GPL-3+\n")]
+        self.assertEqual(len(licence), 1)
+        self.assertIn("either version 3 of the License, or\n (at your option) any later version",
+                      licence[0])
+        self.assertIn("/usr/share/common-licenses/GPL-3", licence[0])
+
+        with open(os.path.join(doc, "changelog.gz"), "rb") as f:
+            raw = f.read()
+        # gzip -n: no file name and no time, so builds give the same bytes.
+        self.assertEqual((raw[:3], raw[3] & 0x08, raw[4:8]), (b"\x1f\x8b\x08", 0, b"\0\0\0\0"))
+        res = subprocess.run(["dpkg-parsechangelog", "-l", "-", "-S", "Version"],
+                             input=gzip.decompress(raw), capture_output=True, timeout=60)
+        self.assertEqual((res.returncode, res.stdout.decode().strip()), (0, version()),
+                         res.stderr.decode())
 
 
 class UserProgram(h.Program):

@@ -1,13 +1,18 @@
-"""The Debian package: built with cpack from the build tree, installed with dpkg, its files
-listed, the installed command started, and the package removed again whatever happened."""
+"""The Debian package: built with cpack from the build tree, checked by lintian and
+hardening-check, installed with dpkg into a private root with its own package database (so a
+zumbrelo that the machine has installed neither stops the test nor is touched by it), its
+command, copyright and manual page checked there, and removed again whatever happened."""
 
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import manpage  # noqa: E402
 
 APP_ID = "io.github.zumbrelo.Zumbrelo"
 PACKAGED = [
@@ -15,72 +20,101 @@ PACKAGED = [
     "/usr/share/applications/%s.desktop" % APP_ID,
     "/usr/share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
     "/usr/share/metainfo/%s.metainfo.xml" % APP_ID,
+    "/usr/share/man/man1/zumbrelo.1.gz",
+    "/usr/share/doc/zumbrelo/copyright",
+    "/usr/share/doc/zumbrelo/changelog.gz",
 ]
-# Other programs may hold the package database for a while.
-LOCK_PATIENCE = 300.0
+MACHINE_ADMIN = "/var/lib/dpkg"
+# What hardening-check must answer yes to for the packaged program.
+HARDENED = ["Position Independent Executable", "Stack protected", "Read-only relocations",
+            "Immediate binding"]
+FORTIFY = "Fortify Source functions"
+# hardening-check's answer when every fortifiable call was proved safe by the compiler, so that
+# none needs the checked form (a false alarm its manual names).
+ONLY_PROVED_SAFE = "no, only unprotected functions found!"
 
 
-def dpkg(*args):
-    """Runs dpkg, waiting while another process holds its lock; returns the finished process."""
-    deadline = time.monotonic() + LOCK_PATIENCE
-    while True:
-        res = subprocess.run(["dpkg"] + list(args), capture_output=True, timeout=300,
-                             env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
-        err = res.stderr.decode(errors="replace")
-        if res.returncode == 0 or "lock" not in err or time.monotonic() > deadline:
-            return res
-        time.sleep(2)
+def run(*args, **kwargs):
+    return subprocess.run(list(args), capture_output=True, timeout=600, **kwargs)
 
 
-def package_status():
-    res = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "zumbrelo"], capture_output=True)
-    return res.stdout.decode().strip() if res.returncode == 0 else ""
+def text(res):
+    return res.stdout.decode(errors="replace") + res.stderr.decode(errors="replace")
 
 
-def installed():
-    return package_status().endswith(" installed")
+def stanzas_without(status, package):
+    """The status file's text with the stanzas of `package` left out."""
+    kept = [s for s in status.split("\n\n")
+            if not re.match(r"Package: %s\n" % re.escape(package), s.lstrip("\n"))]
+    return "\n\n".join(kept)
+
+
+def machine_state():
+    """What the machine's own dpkg knows of zumbrelo and which of its files exist, to show that
+    the test leaves both as they were."""
+    res = run("dpkg-query", "--admindir=" + MACHINE_ADMIN, "-W", "-f=${Status} ${Version}",
+              "zumbrelo")
+    known = res.stdout.decode() if res.returncode == 0 else "unknown"
+    files = {}
+    for path in PACKAGED:
+        try:
+            st = os.lstat(path)
+            files[path] = (st.st_ino, st.st_mtime_ns, st.st_size)
+        except FileNotFoundError:
+            files[path] = None
+    return known, files
+
+
+class PrivateRoot:
+    """A root folder with its own dpkg database, whose status starts as the machine's (without
+    zumbrelo), so dependencies are checked against what the machine has installed."""
+
+    def __init__(self, top):
+        self.root = os.path.join(top, "root")
+        self.admin = os.path.join(self.root, "var/lib/dpkg")
+        self.log = os.path.join(top, "dpkg.log")
+        for sub in ("info", "updates", "triggers"):
+            os.makedirs(os.path.join(self.admin, sub))
+        with open(os.path.join(MACHINE_ADMIN, "status"), encoding="utf-8") as f:
+            status = f.read()
+        with open(os.path.join(self.admin, "status"), "w", encoding="utf-8") as f:
+            f.write(stanzas_without(status, "zumbrelo"))
+        open(os.path.join(self.admin, "available"), "w").close()
+
+    def dpkg(self, *args):
+        return run("dpkg", "--root=" + self.root, "--admindir=" + self.admin, "--log=" + self.log,
+                   *args, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+    def status(self):
+        res = run("dpkg-query", "--admindir=" + self.admin, "-W", "-f=${Status}", "zumbrelo")
+        return res.stdout.decode().strip() if res.returncode == 0 else ""
+
+    def path(self, path):
+        return os.path.join(self.root, path.lstrip("/"))
 
 
 class Package(unittest.TestCase):
 
     def setUp(self):
-        if os.geteuid() != 0 or shutil.which("dpkg") is None:
-            self.skipTest("installing a package needs root and dpkg")
-        if package_status() not in ("", "unknown ok not-installed"):
-            self.skipTest("zumbrelo is already known to dpkg here: %s" % package_status())
-        if any(os.path.lexists(p) for p in PACKAGED):
-            self.skipTest("files of the package already exist on this machine")
+        if os.geteuid() != 0:
+            self.skipTest("installing a package, even into a private root, needs root")
         self.version = os.environ["ZUMBRELO_VERSION"]
         self.tmp = tempfile.mkdtemp(prefix="zumbrelo-deb-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.machine_before = machine_state()
 
     def build_package(self):
         build = os.environ["ZUMBRELO_BUILD_DIR"]
-        res = subprocess.run([os.environ.get("ZUMBRELO_CPACK", "cpack"), "--config",
-                              os.path.join(build, "CPackConfig.cmake"), "-B", self.tmp],
-                             capture_output=True, timeout=600)
-        self.assertEqual(res.returncode, 0, res.stdout.decode() + res.stderr.decode())
-        arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
-                              check=True).stdout.decode().strip()
+        res = run(os.environ.get("ZUMBRELO_CPACK", "cpack"), "--config",
+                  os.path.join(build, "CPackConfig.cmake"), "-B", self.tmp)
+        self.assertEqual(res.returncode, 0, text(res))
+        arch = run("dpkg", "--print-architecture").stdout.decode().strip()
         deb = os.path.join(self.tmp, "zumbrelo_%s_%s.deb" % (self.version, arch))
         self.assertTrue(os.path.isfile(deb), os.listdir(self.tmp))
         return deb
 
-    def remove(self):
-        """Takes the package off again, purging what removal keeps, and checks it is gone."""
-        if package_status() not in ("", "unknown ok not-installed"):
-            res = dpkg("-r", "zumbrelo")
-            self.assertEqual(res.returncode, 0, res.stderr.decode(errors="replace"))
-        if package_status() not in ("", "unknown ok not-installed"):
-            dpkg("-P", "zumbrelo")
-        self.assertIn(package_status(), ("", "unknown ok not-installed"))
-        for path in PACKAGED:
-            self.assertFalse(os.path.lexists(path), path)
-
-    def test_build_install_run_remove(self):
-        deb = self.build_package()
-        fields = subprocess.run(["dpkg-deb", "-f", deb], capture_output=True,
-                                check=True).stdout.decode()
+    def check_control(self, deb):
+        fields = run("dpkg-deb", "-f", deb).stdout.decode()
         control = dict(re.findall(r"^([A-Za-z-]+): (.*)$", fields, re.M))
         self.assertEqual(control["Package"], "zumbrelo")
         self.assertEqual(control["Version"], self.version)
@@ -96,19 +130,92 @@ class Package(unittest.TestCase):
         for name in ("libc6", "libqt6widgets6", "libqt6svg6", "libxcb1", "fonts-ipafont-gothic"):
             self.assertIn(name, depends)
 
-        self.addCleanup(self.remove)
-        res = dpkg("-i", deb)
-        self.assertEqual(res.returncode, 0, res.stderr.decode(errors="replace"))
-        self.assertTrue(installed())
-        listed = subprocess.run(["dpkg", "-L", "zumbrelo"], capture_output=True,
-                                check=True).stdout.decode().split("\n")
+    def check_lintian(self, deb):
+        """lintian passes the package with no error or warning; beside it, the same package
+        renamed (so its documentation folder is wrong) shows that lintian did look."""
+        control_dir = os.path.join(self.tmp, "control-case")
+        self.assertEqual(run("dpkg-deb", "-R", deb, control_dir).returncode, 0)
+        control = os.path.join(control_dir, "DEBIAN/control")
+        with open(control, encoding="utf-8") as f:
+            fields = f.read()
+        with open(control, "w", encoding="utf-8") as f:
+            f.write(fields.replace("Package: zumbrelo\n", "Package: zumbrelo-control\n"))
+        renamed = os.path.join(self.tmp, "zumbrelo-control.deb")
+        res = run("dpkg-deb", "--root-owner-group", "-b", control_dir, renamed)
+        self.assertEqual(res.returncode, 0, text(res))
+
+        res = run("lintian", "--fail-on", "none", "--tag-display-limit", "0", deb, renamed)
+        out = text(res)
+        self.assertEqual(res.returncode, 0, out)
+        self.assertRegex(out, r"(?m)^E: zumbrelo-control: no-copyright-file$")
+        ours = [line for line in out.split("\n") if re.match(r"[A-Z]: zumbrelo( |:)", line)]
+        self.assertEqual([line for line in ours if line[:2] in ("E:", "W:")], [], out)
+
+    def hardening(self, exe):
+        out = text(run("hardening-check", exe))
+        answers = dict(re.findall(r"^ ([A-Za-z -]+): (.*)$", out, re.M))
+        # A tool that printed nothing readable must not pass.
+        self.assertIn(FORTIFY, answers, out)
+        return answers, out
+
+    def check_hardening(self, exe):
+        answers, out = self.hardening(exe)
+        for name in HARDENED:
+            self.assertRegex(answers[name], r"^yes", out)
+        if not answers[FORTIFY].startswith("yes"):
+            self.assertEqual(answers[FORTIFY], ONLY_PROVED_SAFE, out)
+            # Then a probe built with the program's own options shows the fortification.
+            probe, probe_out = self.hardening(os.environ["ZUMBRELO_FORTIFY_PROBE"])
+            self.assertRegex(probe[FORTIFY], r"^yes", probe_out)
+
+    def test_build_check_install_run_remove(self):
+        deb = self.build_package()
+        self.check_control(deb)
+        self.check_lintian(deb)
+
+        private = PrivateRoot(self.tmp)
+        self.addCleanup(self.remove, private)
+        res = private.dpkg("-i", deb)
+        self.assertEqual(res.returncode, 0, text(res))
+        self.assertTrue(private.status().endswith(" installed"), private.status())
+        listed = private.dpkg("-L", "zumbrelo").stdout.decode().split("\n")
         for path in PACKAGED:
             self.assertIn(path, listed)
+            self.assertTrue(os.path.isfile(private.path(path)), path)
+
+        exe = private.path("/usr/bin/zumbrelo")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        res = subprocess.run(["/usr/bin/zumbrelo", "--version"], env=env, capture_output=True,
-                             timeout=30)
-        self.assertEqual((res.returncode, res.stdout.decode()),
-                         (0, "Zumbrelo %s\n" % self.version))
+        res = run(exe, "--version", env=env)
+        self.assertEqual((res.returncode, res.stdout.decode()), (0, "Zumbrelo %s\n" % self.version))
+        self.check_hardening(exe)
+
+        with open(private.path("/usr/share/doc/zumbrelo/copyright"), encoding="utf-8") as f:
+            copyright_text = f.read()
+        self.assertTrue(copyright_text.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertRegex(copyright_text, r"(?m)^Files: \*\nCopyright: .+\nLicense: GPL-3\+$")
+
+        page = manpage.render(private.path("/usr/share/man/man1/zumbrelo.1.gz"))
+        options = manpage.page_options(page)
+        for option in ("-h", "--help", "-v", "--version", "--settings", "-display"):
+            self.assertIn(option, options)
+        files = " ".join(manpage.sections(page)["FILES"].split())
+        for place in manpage.PLACES:
+            self.assertIn(place, files)
+
+    def remove(self, private):
+        """Takes the package off the private root again, purging what removal keeps."""
+        if private.status().endswith(" installed"):
+            res = private.dpkg("-r", "zumbrelo")
+            self.assertEqual(res.returncode, 0, text(res))
+        if private.status() not in ("", "unknown ok not-installed"):
+            res = private.dpkg("-P", "zumbrelo")
+            self.assertEqual(res.returncode, 0, text(res))
+        self.assertIn(private.status(), ("", "unknown ok not-installed"))
+        for path in PACKAGED:
+            self.assertFalse(os.path.lexists(private.path(path)), path)
+        # The machine's own database and files are as they were.
+        self.assertEqual(machine_state(), self.machine_before)
 
 
 if __name__ == "__main__":
