@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The counter's tick against a bare clock read: a tick that the seconds gate ends (a wake before
 // the second has turned), a refreshing tick with every text, the title and the bars, and the
 // clock alone, with and without following the time zone.

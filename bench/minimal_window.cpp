@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor the program is measured against: one plain Qt Widgets window of the counter's size
 // with a 100 ms timer whose ticks do nothing. With "--text" it also shows one Japanese label and
 // one edit in the two Gothic faces the program uses, which separates the cost of the font stack

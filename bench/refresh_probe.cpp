@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into the program by scripts/bench.sh to see when each refresh happens, without any
 // trace in the program itself: it stands in for QLineEdit::setText, and writes the wall-clock
 // time of the first call of each burst (one burst is one refresh) to $ZUMBRELO_PROBE_LOG as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's hardening for the optimised builds (Release, RelWithDebInfo, MinSizeRel) and so for
 # the package: fortified libc calls, stack protector, stack-clash and control-flow protection,
 # PIE, and read-only relocations bound at start. Where dpkg-buildflags is at hand, its spelling of

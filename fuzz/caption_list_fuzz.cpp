@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caption list: any bytes decode like a model written from the list rules, and five texts
 // taken from the input encode into a value that decodes into exactly those five texts.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any doubles and any 32-bit settings through the counter: the fixed-point text against an
 // exact model of its rounding rules, date decoding against its rule, the calendar breakdown
 // against a walk over the calendar, the tick's seconds, cigarettes and yen against their exact

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpora under fuzz/corpus/ from the tables of the unit tests and the
 settings file's documented cases. Run from the repository root; the output is committed."""
 import hashlib

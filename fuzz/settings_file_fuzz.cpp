@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a settings file. Checks the INI document against a small model of the file
 // format (parse, look up, change, write), that a written document parses back to itself, the
 // loaded record against the model's own reading of the values, and that a load followed by a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value readers against slow models written from the value rules with std::from_chars,
 // and the Start writer read back by its reader.
 #include <cfloat>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the program against its floor, a bare Qt Widgets window with a 100 ms timer, both
 # Release builds of this tree, under one Xvfb with openbox: CPU time and wake-ups (voluntary
 # context switches of all threads) over 60 s of idle counting, resident memory after settling,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when the CTest run in the given JUnit file skipped a test that tests/allowed-skips.txt
 does not name. ZUMBRELO_ALLOW_SKIPS=1 lists the skips and passes.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (clang, ASan + UBSan) in build-fuzz and runs each for the given
 # number of seconds (default 30) after replaying its seeds and recorded crashes. Fails on any
 # crash, sanitizer report, leak or time-out, and prints the executions per target.

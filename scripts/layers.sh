@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when an include crosses the layers: counter/ and settings/ include no Qt and nothing of
 # ui/, and settings/ includes nothing of counter/. Prints every offending line.
 set -euo pipefail

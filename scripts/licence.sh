@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every tracked source, script and CMake file opens with the licence's one-line SPDX
 # comment (after its shebang, where it has one); with --fix, adds the line where it is missing.
 # Usage: scripts/licence.sh [--fix]

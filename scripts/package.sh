@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package zumbrelo_<version>_<arch>.deb into build-package/ (a hardened Release
 # build, stripped) and checks it with lintian, which must report no error and no warning.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy (checks in .clang-tidy) over every tracked C++ source of the given build's
 # compile_commands.json (or only the given files), in parallel, and fails on any finding.
 # Usage: scripts/tidy.sh [build folder, default build] [file...]

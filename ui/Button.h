@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The push button of both windows: the default frame where Return presses, a focus ring.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Classic controls of the settings dialog: the group frame, the radio group and the cover panel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // User-interface support: text conversion, message boxes, the error guard, fonts, the title.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window (TForm1): the counter, its buttons, and the settings it owns for the run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog (TForm2), which works through the window it is opened for.
 #pragma once
 

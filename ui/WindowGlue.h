@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window-manager glue: window type, task-bar state, frame extents, activation, window properties.
 #pragma once
 

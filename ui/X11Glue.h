@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window-manager glue for X11 (xcb and EWMH).
 #pragma once
 

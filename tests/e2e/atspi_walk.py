@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints, as JSON, the accessible tree of the application with the given process id: role,
 name, text (for text objects) and value (for value objects) of every object, in tree order."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A minimal clipboard manager for the end-to-end tests: it owns CLIPBOARD_MANAGER and, when a
 // program that ends asks it to save the clipboard (a conversion of CLIPBOARD_MANAGER to
 // SAVE_TARGETS), takes the clipboard's text and serves it from then on. Prints "ready" once it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The desktop services that the end-to-end tests of notifications and accessibility need: a
 private session bus (dbus-run-session), a real notification daemon (dunst) on the test's X display
 and the accessibility bus that Qt and pyatspi meet on.

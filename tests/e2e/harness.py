@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Shared machinery of the end-to-end tests: a private X server with a window manager, the
 program started from a copy in a fresh folder under a faked clock, and the X clients that read
 what a user and a task bar see.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reading the manual page as man shows it, and the options that it and --help name."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The main window read the way a screen reader reads it: over AT-SPI, through Qt's accessibility
 bridge on a private session bus."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Auto-hide: the main window gets out of the pointer's way over its routed controls."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The counter's clipboard report, as another program reads it from the X clipboard."""
 
 import datetime

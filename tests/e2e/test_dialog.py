@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The settings dialog driven from the keyboard, and what the close then writes."""
 
 import datetime

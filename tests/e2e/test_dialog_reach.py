@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The settings dialog as a keyboard and mouse user meets it: fields typed over after the
 program moves the focus, releases that must not close the cover, Alt chords, a close during the
 slide, and the dialog's place over the main window."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every way the desktop ends the program keeps what the user set: signals, a session manager's
 log-out, a kill right after the dialog's OK, and the X server going away."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The settings file: first start, the save at a close, and damaged files."""
 
 import errno

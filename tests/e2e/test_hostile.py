@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hostile folders and files: saves as an unprivileged user where the folder is not writable,
 hard links and ACLs kept, a failing stat() at start, a damaged Start value, a comma locale's
 file under a point locale, a pasted line break, and a full disk at the first start."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The installed program: `cmake --install` into a staging prefix, the desktop files validated,
 the manual page held against --help, and the installed command run as an unprivileged user, whose settings then live in
 $XDG_CONFIG_HOME/zumbrelo/ (a folder beside the command that the user cannot write), or beside a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A kill at any step of a save leaves the settings file either as it was or as the save wrote it,
 and the next start reads it. An LD_PRELOAD shim kills the program just before its k-th write,
 fsync, rename, ftruncate or fallocate on the file, for every k that a whole save reaches, in the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One whole run under a locale whose decimal separator is ",": the Start read and saved with
 ",", the counter's figures shown with ","."""
 

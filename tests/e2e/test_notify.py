@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Milestone notifications, sent to a real notification daemon (dunst) on a private session bus,
 and the main window's context menu that switches them off."""
 

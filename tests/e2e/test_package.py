@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Debian package: built with cpack from the build tree, checked by lintian and
 hardening-check, installed with dpkg into a private root with its own package database (so a
 zumbrelo that the machine has installed neither stops the test nor is touched by it), its

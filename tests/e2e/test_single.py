@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One running counter per settings file: a later start on the same file brings the running
 copy's window forward and ends; its hand-over channel takes one request from the same user only."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The main window as a window manager and a task bar see it: title and window state."""
 
 import datetime

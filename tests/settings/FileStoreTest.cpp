@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings file lives in an awkward place: creation that fails part-way, folders the
 // user cannot write to, hard links, extended attributes and owners, temporary-file litter, the
 // path asked afresh for each load and save, and values that would split a line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save faults beyond one failing step: a failure at every single write of a chunked save, short
 // writes that must be completed rather than cut, a failure at every step over a symbolic link
 // and over a file that vanished during the run, and no descriptor or temporary file left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings file lives: beside the executable when a file is there or the folder can be
 // written, else in the per-user configuration folder; --settings names it outright. Root passes
 // every permission check, so the choice is tested with given answers and the folder creation on

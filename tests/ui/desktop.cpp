@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line (read before any window system is touched) and the window icon.
 #include <gtest/gtest.h>
 

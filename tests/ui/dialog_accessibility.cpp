@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accessible names of the settings dialog's controls.
 
 #include <QAbstractButton>

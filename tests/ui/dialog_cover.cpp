@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sliding cover over the start time: Alt+T, clicks, releases over the dialog, interruptions.
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the settings dialog, checking and storing its fields, and its keys and buttons.
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout of the settings dialog: places, sizes, texts, stacking and the tab order.
 
 #include <QCheckBox>

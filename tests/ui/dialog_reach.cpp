@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog as a keyboard user meets it: focus moved by the program selects the field, Alt
 // chords type nothing, the cover closes only on the releases that count, the dialog stays while
 // the cover slides, and it opens centred over the main window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Auto-hide: which controls start it, the watched rectangle and the way back.
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tick's texts, the title, the progress bars and the clipboard report, on an injected clock.
 
 #include <QClipboard>

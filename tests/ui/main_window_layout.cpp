@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout, fonts, keyboard focus and the default button of the main window.
 
 #include <QFontInfo>

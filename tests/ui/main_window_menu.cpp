@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The context menu of the main window, the notification switch it holds, and the accessible
 // names of the window's controls.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a keyboard user and a careful eye meet it: activation, figures wider than
 // their edits, long captions, the default frame, and a window stored out of sight.
 

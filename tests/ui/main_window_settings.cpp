@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, ApplySettings, the settings button and the close of the main window.
 
 #include <filesystem>

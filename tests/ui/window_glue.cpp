@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window-manager glue off X11: the offscreen platform gets the glue that does nothing.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LD_PRELOAD shim: every stat() family call on the path in ZUMBRELO_FAIL_STAT fails with EIO, as
 // on a network or FUSE file system with an I/O error.
 #define _GNU_SOURCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built with the program's options: a formatted write into a buffer of known size, which a
 // fortified build turns into __snprintf_chk. The program itself makes only libc calls that the
 // compiler proves safe, so hardening-check cannot see its fortification; this probe can.

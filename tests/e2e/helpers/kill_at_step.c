@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LD_PRELOAD shim: counts the steps of a save on one settings file (every write, fsync,
 // fdatasync, rename, ftruncate and fallocate on that file or on its temporary files
 // "<file>.tmp...") and sends SIGKILL to the process just before step ZUMBRELO_KILL_AT (from 1).

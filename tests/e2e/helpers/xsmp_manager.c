@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A minimal X session manager on libSM's server side, for the log-out test. It prints its
 // SESSION_MANAGER address, then one line per event: "registered", "property NAME VALUE..."
 // (list values separated by a tab), "done 1|0" after a client's SaveYourselfDone, "interact"
