@@ -65,6 +65,8 @@ constexpr QMargins kTextMargins(-1, 0, -2, 0), kTightTextMargins(-3, 0, -3, 0);
 constexpr int kQtTextInset = 2;
 // 25 ms apart: five seconds for the first map.
 constexpr int kMaxUnexposedChecks = 200;
+// A window manager that keeps moving the window elsewhere (onto the screen, say) has the last word.
+constexpr int kMaxReplacings = 3;
 
 // Bars without a style sheet (whose painting is costly): a segmented bar draws its fill as
 // separate blocks over the application style's groove; a smooth bar is the style's own band.
@@ -178,6 +180,10 @@ QProgressBar* MakeBar(QWidget* parent, const char* name, int max, int l, int t, 
 
 FrameMargins Frame(const QMargins& m) {
   return FrameMargins{m.left(), m.top(), m.right(), m.bottom()};
+}
+
+ClientArea ClientOf(const QRect& r) {
+  return ClientArea{r.x(), r.y(), r.width(), r.height()};
 }
 
 void SetText(QLineEdit* edit, const std::string& text) {
@@ -486,8 +492,13 @@ void TForm1::ShowForm() {
   FormShow();
   // A window manager may leave a window without a task-bar button unfocused; the window asks.
   Glue().Activate(this);
+  StartPlacing();
+}
+
+void TForm1::StartPlacing() {
   frameChecks_ = 0;
   unexposedChecks_ = 0;
+  replacings_ = 0;
   placing_ = true;
   frameTimer_->start();
 }
@@ -510,6 +521,13 @@ void TForm1::CheckFrame() {
       margins_ = frame;
       UpdateSizeLimits();
       if (placing_) Place();
+      frameChecks_ = 0;
+    } else if (placing_ && wanted_ && replacings_ < kMaxReplacings &&
+               !PlacedAt(ClientOf(geometry()), *wanted_, Frame(margins_))) {
+      // Some window managers (mutter, metacity) map a window again where its frame was, not
+      // where its client was; it goes back where it is meant to be.
+      ++replacings_;
+      Place();
       frameChecks_ = 0;
     }
   }
@@ -858,7 +876,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::FormMouseMove() {
   if (!Settings.HideWindow || autoHideActive_ || !isVisible()) return;
   // The place of the window, taken once.
-  watched_ = WatchedRect::From(OuterBounds());
+  hiddenFrom_ = OuterBounds();
+  watched_ = WatchedRect::From(hiddenFrom_);
   autoHideActive_ = true;
   hide();
   AutoHideSample();
@@ -875,11 +894,14 @@ void TForm1::AutoHideSample() {
   hideTimer_->stop();
   autoHideActive_ = false;
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
+  // The window manager that let the window go may have moved it meanwhile.
+  SetOuterBounds(hiddenFrom_);
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   show();
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
   Glue().Activate(this);
+  StartPlacing();
 }
 
 }  // namespace zumbrelo

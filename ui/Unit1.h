@@ -171,6 +171,7 @@ class TForm1 : public QWidget, public DialogOwner {
   void Place();
   void ApplyWindowState();
   void CheckFrame();
+  void StartPlacing();
   QPushButton* DefaultButtonBySettings() const;
 
   std::unique_ptr<Messages> messages_;
@@ -188,10 +189,12 @@ class TForm1 : public QWidget, public DialogOwner {
   QTimer* frameTimer_ = nullptr;
   int frameChecks_ = 0;
   int unexposedChecks_ = 0;
+  int replacings_ = 0;  // moves back to wanted_ after the window manager put the window elsewhere
   QSet<QObject*> routed_;  // controls whose mouse moves start the auto-hide
   QTimer* hideTimer_ = nullptr;
   bool autoHideActive_ = false;
   WatchedRect watched_;
+  WindowBounds hiddenFrom_;  // outer bounds when the auto-hide took the window away
   int cursorSamples_ = 0;
   bool quiet_ = false;                      // the close query asks nothing (the session ends)
   bool closed_ = false;                     // the window has closed for good
