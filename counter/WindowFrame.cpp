@@ -35,11 +35,6 @@ ClientArea ClientFromOuter(const WindowBounds& outer, const FrameMargins& frame,
                     Saturate(outer.H - (sizeIsClient ? 0 : FrameHeight(frame)))};
 }
 
-bool PlacedAt(const ClientArea& client, const WindowBounds& outer, const FrameMargins& frame) {
-  const ClientArea wanted = ClientFromOuter(outer, frame);
-  return client.X == wanted.X && client.Y == wanted.Y;
-}
-
 SizeLimits ClientSizeLimits(const FrameMargins& frame) {
   const std::int64_t w = FrameWidth(frame), h = FrameHeight(frame);
   return SizeLimits{Saturate(std::max<std::int64_t>(0, kMinOuterWidth - w)),

@@ -29,10 +29,6 @@ WindowBounds OuterFromClient(const ClientArea& client, const FrameMargins& frame
 ClientArea ClientFromOuter(const WindowBounds& outer, const FrameMargins& frame,
                            bool sizeIsClient = false);
 
-// Whether a client area sits where outer bounds put it inside the frame. Only the position
-// counts: the size is bounded by the window's limits, whatever the bounds ask.
-bool PlacedAt(const ClientArea& client, const WindowBounds& outer, const FrameMargins& frame);
-
 // The client area's size limits that keep the outer window within the outer limits; never below
 // zero, and a maximum of at least 1.
 struct SizeLimits {

@@ -65,8 +65,6 @@ constexpr QMargins kTextMargins(-1, 0, -2, 0), kTightTextMargins(-3, 0, -3, 0);
 constexpr int kQtTextInset = 2;
 // 25 ms apart: five seconds for the first map.
 constexpr int kMaxUnexposedChecks = 200;
-// A window manager that keeps moving the window elsewhere (onto the screen, say) has the last word.
-constexpr int kMaxReplacings = 3;
 
 // Bars without a style sheet (whose painting is costly): a segmented bar draws its fill as
 // separate blocks over the application style's groove; a smooth bar is the style's own band.
@@ -180,10 +178,6 @@ QProgressBar* MakeBar(QWidget* parent, const char* name, int max, int l, int t, 
 
 FrameMargins Frame(const QMargins& m) {
   return FrameMargins{m.left(), m.top(), m.right(), m.bottom()};
-}
-
-ClientArea ClientOf(const QRect& r) {
-  return ClientArea{r.x(), r.y(), r.width(), r.height()};
 }
 
 void SetText(QLineEdit* edit, const std::string& text) {
@@ -498,15 +492,27 @@ void TForm1::ShowForm() {
 void TForm1::StartPlacing() {
   frameChecks_ = 0;
   unexposedChecks_ = 0;
-  replacings_ = 0;
   placing_ = true;
   frameTimer_->start();
 }
 
 void TForm1::ApplyWindowState() {
   if (!windowHandle() || !windowHandle()->handle()) return;
-  Glue().RefreshWindowType(this);
+  if (utilityTakesEntry_)
+    Glue().SetNormalWindowType(this);
+  else
+    Glue().RefreshWindowType(this);
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
+}
+
+void TForm1::KeepTaskBarEntry() {
+  // mutter and metacity take the task-bar entry from every utility window. The small title bar
+  // is a look, the entry is how the user reaches the window: under them the window stays normal.
+  if (utilityTakesEntry_ || !taskBarVisible_ || !TitleBarSmall() || !Glue().SkipsTaskbar(this))
+    return;
+  utilityTakesEntry_ = true;
+  Glue().SetNormalWindowType(this);
+  Glue().SetSkipTaskbar(this, false);
 }
 
 void TForm1::CheckFrame() {
@@ -522,18 +528,12 @@ void TForm1::CheckFrame() {
       UpdateSizeLimits();
       if (placing_) Place();
       frameChecks_ = 0;
-    } else if (placing_ && wanted_ && replacings_ < kMaxReplacings &&
-               !PlacedAt(ClientOf(geometry()), *wanted_, Frame(margins_))) {
-      // Some window managers (mutter, metacity) map a window again where its frame was, not
-      // where its client was; it goes back where it is meant to be.
-      ++replacings_;
-      Place();
-      frameChecks_ = 0;
     }
   }
   // Once the frame has stayed the same for a while the placing is done.
   if (frameChecks_ >= 4) {
     frameTimer_->stop();
+    if (exposed) KeepTaskBarEntry();
     placing_ = false;
     wanted_.reset();
     wantedClientSize_ = false;
@@ -671,7 +671,10 @@ void TForm1::DropNativeWindow() {
 void TForm1::SetTaskBarVisible(bool visible) {
   taskBarVisible_ = visible;
   // An unmapped window gets the state when it is next shown (ShowForm).
-  if (isVisible()) Glue().SetSkipTaskbar(this, !visible);
+  if (!isVisible()) return;
+  Glue().SetSkipTaskbar(this, !visible);
+  // The window manager's answer is looked at once it has settled, as after a map.
+  if (visible) StartPlacing();
 }
 
 void TForm1::UpdateAccessibleNames() {
@@ -894,7 +897,7 @@ void TForm1::AutoHideSample() {
   hideTimer_->stop();
   autoHideActive_ = false;
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
-  // The window manager that let the window go may have moved it meanwhile.
+  // mutter and metacity leave a released window's client where its frame was; it goes back.
   SetOuterBounds(hiddenFrom_);
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   show();

@@ -172,6 +172,7 @@ class TForm1 : public QWidget, public DialogOwner {
   void ApplyWindowState();
   void CheckFrame();
   void StartPlacing();
+  void KeepTaskBarEntry();
   QPushButton* DefaultButtonBySettings() const;
 
   std::unique_ptr<Messages> messages_;
@@ -187,9 +188,9 @@ class TForm1 : public QWidget, public DialogOwner {
   bool placing_ = false;
   bool shownOnce_ = false;  // the frame extents were asked for before the first map
   QTimer* frameTimer_ = nullptr;
+  bool utilityTakesEntry_ = false;  // the window manager takes the entry of a utility window
   int frameChecks_ = 0;
   int unexposedChecks_ = 0;
-  int replacings_ = 0;  // moves back to wanted_ after the window manager put the window elsewhere
   QSet<QObject*> routed_;  // controls whose mouse moves start the auto-hide
   QTimer* hideTimer_ = nullptr;
   bool autoHideActive_ = false;

@@ -41,29 +41,6 @@ TEST(WindowFrame, SumsBeyondThirtyTwoBitsStopAtTheLimits) {
             (WindowBounds{kMin, kMin, kMax, kMax}));
 }
 
-TEST(WindowFrame, PlacedAtComparesTheClientPositionInsideTheFrame) {
-  const WindowBounds outer{200, 100, 346, 110};
-  const struct Case {
-    const char* what;
-    ClientArea client;
-    FrameMargins frame;
-    bool placed;
-  } cases[] = {
-      {"mutter's frame, in place", {200, 137, 346, 73}, {0, 37, 0, 0}, true},
-      {"client where the frame was", {200, 100, 346, 73}, {0, 37, 0, 0}, false},
-      {"xfwm4's frame, in place", {205, 129, 336, 76}, {5, 29, 5, 5}, true},
-      {"one pixel off to the left", {204, 129, 336, 76}, {5, 29, 5, 5}, false},
-      {"a size the limits bounded", {205, 129, 300, 40}, {5, 29, 5, 5}, true},
-      {"no frame", {200, 100, 346, 110}, {}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(PlacedAt(c.client, outer, c.frame), c.placed);
-  }
-  // Beyond 32 bits the position stops at the limit, as the placing does.
-  EXPECT_TRUE(PlacedAt({kMax, kMax, 1, 1}, {kMax, kMax, 1, 1}, {5, 29, 5, 5}));
-}
-
 TEST(WindowFrame, ClientLimitsKeepTheOuterWindowWithinItsLimits) {
   const struct Case {
     FrameMargins frame;
