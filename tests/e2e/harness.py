@@ -188,6 +188,11 @@ WINDOW_MANAGERS = {
 }
 
 
+# Window managers that take the task-bar entry from every utility window; there a main window
+# with a task-bar entry stays a normal window, whatever its title bar.
+UTILITY_LOSES_ENTRY = ("mutter", "metacity")
+
+
 def window_manager():
     name = os.environ.get("ZUMBRELO_WM") or "openbox"
     if name not in WINDOW_MANAGERS:
