@@ -498,6 +498,10 @@ void TForm1::ShowForm() {
   FormShow();
   // A window manager may leave a window without a task-bar button unfocused; the window asks.
   Glue().Activate(this);
+  StartPlacing();
+}
+
+void TForm1::StartPlacing() {
   frameChecks_ = 0;
   unexposedChecks_ = 0;
   placing_ = true;
@@ -506,8 +510,21 @@ void TForm1::ShowForm() {
 
 void TForm1::ApplyWindowState() {
   if (!windowHandle() || !windowHandle()->handle()) return;
-  Glue().RefreshWindowType(this);
+  if (utilityTakesEntry_)
+    Glue().SetNormalWindowType(this);
+  else
+    Glue().RefreshWindowType(this);
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
+}
+
+void TForm1::KeepTaskBarEntry() {
+  // mutter and metacity take the task-bar entry from every utility window. The small title bar
+  // is a look, the entry is how the user reaches the window: under them the window stays normal.
+  if (utilityTakesEntry_ || !taskBarVisible_ || !TitleBarSmall() || !Glue().SkipsTaskbar(this))
+    return;
+  utilityTakesEntry_ = true;
+  Glue().SetNormalWindowType(this);
+  Glue().SetSkipTaskbar(this, false);
 }
 
 void TForm1::CheckFrame() {
@@ -528,6 +545,7 @@ void TForm1::CheckFrame() {
   // Once the frame has stayed the same for a while the placing is done.
   if (frameChecks_ >= 4) {
     frameTimer_->stop();
+    if (exposed) KeepTaskBarEntry();
     placing_ = false;
     wanted_.reset();
     wantedClientSize_ = false;
@@ -665,7 +683,10 @@ void TForm1::DropNativeWindow() {
 void TForm1::SetTaskBarVisible(bool visible) {
   taskBarVisible_ = visible;
   // An unmapped window gets the state when it is next shown (ShowForm).
-  if (isVisible()) Glue().SetSkipTaskbar(this, !visible);
+  if (!isVisible()) return;
+  Glue().SetSkipTaskbar(this, !visible);
+  // The window manager's answer is looked at once it has settled, as after a map.
+  if (visible) StartPlacing();
 }
 
 void TForm1::UpdateAccessibleNames() {
@@ -870,7 +891,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::FormMouseMove() {
   if (!Settings.HideWindow || autoHideActive_ || !isVisible()) return;
   // The place of the window, taken once.
-  watched_ = WatchedRect::From(OuterBounds());
+  hiddenFrom_ = OuterBounds();
+  watched_ = WatchedRect::From(hiddenFrom_);
   autoHideActive_ = true;
   hide();
   AutoHideSample();
@@ -887,11 +909,14 @@ void TForm1::AutoHideSample() {
   hideTimer_->stop();
   autoHideActive_ = false;
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
+  // mutter and metacity leave a released window's client where its frame was; it goes back.
+  SetOuterBounds(hiddenFrom_);
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   show();
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
   Glue().Activate(this);
+  StartPlacing();
 }
 
 }  // namespace zumbrelo

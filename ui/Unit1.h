@@ -177,6 +177,8 @@ class TForm1 : public QWidget, public DialogOwner {
   void Place();
   void ApplyWindowState();
   void CheckFrame();
+  void StartPlacing();
+  void KeepTaskBarEntry();
   QPushButton* DefaultButtonBySettings() const;
 
   std::unique_ptr<Messages> messages_;
@@ -192,12 +194,14 @@ class TForm1 : public QWidget, public DialogOwner {
   bool placing_ = false;
   bool shownOnce_ = false;  // the frame extents were asked for before the first map
   QTimer* frameTimer_ = nullptr;
+  bool utilityTakesEntry_ = false;  // the window manager takes the entry of a utility window
   int frameChecks_ = 0;
   int unexposedChecks_ = 0;
   QSet<QObject*> routed_;  // controls whose mouse moves start the auto-hide
   QTimer* hideTimer_ = nullptr;
   bool autoHideActive_ = false;
   WatchedRect watched_;
+  WindowBounds hiddenFrom_;  // outer bounds when the auto-hide took the window away
   int cursorSamples_ = 0;
   bool quiet_ = false;                      // the close query asks nothing (the session ends)
   bool closed_ = false;                     // the window has closed for good

@@ -14,6 +14,8 @@ namespace {
 class NoGlue : public WindowGlue {
  public:
   void RefreshWindowType(QWidget*) override {}
+  void SetNormalWindowType(QWidget*) override {}
+  bool SkipsTaskbar(QWidget*) override { return false; }
   void SetSkipTaskbar(QWidget*, bool) override {}
   std::optional<QMargins> RequestFrameExtents(QWidget*) override { return std::nullopt; }
   void SetTextProperty(QWidget*, const char*, const QString&) override {}

@@ -20,6 +20,10 @@ class WindowGlue {
   // Writes the window type of a native window again; Qt writes it only when the type attribute
   // changes on an existing window.
   virtual void RefreshWindowType(QWidget* window) = 0;
+  // Writes the normal window type in place of the one Qt wrote, on the window as it is now.
+  virtual void SetNormalWindowType(QWidget* window) = 0;
+  // Whether the window manager has taken the task-bar entry of a mapped window away.
+  virtual bool SkipsTaskbar(QWidget* window) = 0;
   // Task-bar entry of a top-level window: _NET_WM_STATE_SKIP_TASKBAR, written into the property
   // while the window is unmapped and sent to the window manager while it is mapped.
   virtual void SetSkipTaskbar(QWidget* window, bool skip) = 0;

@@ -67,6 +67,13 @@ void SendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type,
                  reinterpret_cast<const char*>(&event));
 }
 
+// The platform window's own id: after a re-creation the widget's cached id can be stale.
+xcb_window_t NativeId(QWidget* window) {
+  QWindow* handle = window ? window->windowHandle() : nullptr;
+  if (!handle || !handle->handle()) return XCB_WINDOW_NONE;
+  return static_cast<xcb_window_t>(handle->winId());
+}
+
 class X11Glue : public WindowGlue {
  public:
   explicit X11Glue(xcb_connection_t* connection) : connection_(connection) {}
@@ -75,6 +82,25 @@ class X11Glue : public WindowGlue {
     if (!window || !window->testAttribute(Qt::WA_X11NetWmWindowTypeUtility)) return;
     window->setAttribute(Qt::WA_X11NetWmWindowTypeUtility, false);
     window->setAttribute(Qt::WA_X11NetWmWindowTypeUtility, true);
+  }
+
+  void SetNormalWindowType(QWidget* window) override {
+    xcb_connection_t* c = connection_;
+    const xcb_window_t id = NativeId(window);
+    if (!c || !id) return;
+    const xcb_atom_t normal = Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                        32, 1, &normal);
+    xcb_flush(c);
+  }
+
+  bool SkipsTaskbar(QWidget* window) override {
+    xcb_connection_t* c = connection_;
+    const xcb_window_t id = NativeId(window);
+    if (!c || !id) return false;
+    const std::vector<xcb_atom_t> atoms = AtomList(c, id, Atom(c, "_NET_WM_STATE"));
+    return std::find(atoms.begin(), atoms.end(), Atom(c, "_NET_WM_STATE_SKIP_TASKBAR")) !=
+           atoms.end();
   }
 
   void SetSkipTaskbar(QWidget* window, bool skip) override {

@@ -6,6 +6,7 @@ what a user and a task bar see.
 Environment:
   ZUMBRELO_EXE        the built program (required)
   ZUMBRELO_ARTIFACTS  folder for screenshots (optional)
+  ZUMBRELO_WM         the window manager: openbox (default), xfwm4, mutter or metacity
 """
 
 import datetime
@@ -177,8 +178,32 @@ def parse_ini(data):
 
 # --- the X session -----------------------------------------------------------------------------------
 
+# Each window manager as its desktop starts it. xfwm4 and the GNOME ones talk to a session bus
+# (xfwm4 reads its settings through xfconf, which xfsettingsd serves), so they get a private one
+# that ends with them. No session manager: the tests run their own where they need one.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "xfwm4": ["dbus-run-session", "--", "sh", "-c",
+              "xfsettingsd --no-daemon --sm-client-disable & exec xfwm4 --sm-client-disable"],
+    "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+    "metacity": ["dbus-run-session", "--", "metacity", "--replace", "--sm-disable"],
+}
+
+
+# Window managers that take the task-bar entry from every utility window; there a main window
+# with a task-bar entry stays a normal window, whatever its title bar.
+UTILITY_LOSES_ENTRY = ("mutter", "metacity")
+
+
+def window_manager():
+    name = os.environ.get("ZUMBRELO_WM") or "openbox"
+    if name not in WINDOW_MANAGERS:
+        raise RuntimeError("ZUMBRELO_WM=%s: not one of %s" % (name, ", ".join(WINDOW_MANAGERS)))
+    return name
+
+
 class XSession:
-    """A private Xvfb display with openbox running on it."""
+    """A private Xvfb display with a window manager (ZUMBRELO_WM, openbox by default)."""
 
     def __init__(self, workdir):
         self.workdir = workdir
@@ -230,14 +255,17 @@ class XSession:
         env.pop("SESSION_MANAGER", None)
         self.env = env
 
-        openbox = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+        self.wm = window_manager()
+        wm = subprocess.Popen(
+            WINDOW_MANAGERS[self.wm], env=env, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
-        self.procs.append(openbox)
-        wait_for(self._wm_ready, what="openbox to manage the display")
+        self.procs.append(wm)
+        wait_for(lambda: self._wm_ready(wm), what="%s to manage the display" % self.wm)
         return self
 
-    def _wm_ready(self):
+    def _wm_ready(self, wm):
+        if wm.poll() is not None:
+            raise RuntimeError("%s ended at its start (%d)" % (self.wm, wm.returncode))
         out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
         return "window id #" in out
 

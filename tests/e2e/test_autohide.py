@@ -32,7 +32,9 @@ class AutoHide(h.E2ETestCase):
     def point(self, wid, control):
         info = self.session.wininfo(wid)
         x, y = h.control_point(control, info["w"])
-        return info["x"] + x, info["y"] + y
+        # A taller title bar (mutter's) leaves a shorter client area in the same outer bounds,
+        # which cuts the bottom row short: aim at what is left of it.
+        return info["x"] + x, info["y"] + min(y, info["h"] - 3)
 
     def assert_stays(self, wid, what):
         seen = h.sample_for(STAY_WATCH, lambda: self.is_viewable(wid))

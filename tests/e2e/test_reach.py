@@ -90,8 +90,9 @@ class MainWindowReach(h.E2ETestCase):
                                   what="_NET_ACTIVE_WINDOW to name the main window")
 
     def test_thirty_years_of_life_days_show_whole(self):
+        # The tallest window: mutter's title bar leaves the bottom row short at the usual 110.
         lines = h.settings_lines(Start=h.general15(h.to_datetime_value(START_30_YEARS)),
-                                 CigsPerDay="60", YensPerBox="300")
+                                 CigsPerDay="60", YensPerBox="300", H="150")
         prog = self.launch(lines, clock=CLOCK)
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")

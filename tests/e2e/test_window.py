@@ -27,6 +27,13 @@ class WindowState(h.E2ETestCase):
     def types(self, wid):
         return self.session.atoms(wid, "_NET_WM_WINDOW_TYPE")
 
+    def expected_type(self, type_wanted, changes):
+        """The small title bar's type, unless the window manager would take the entry with it."""
+        if (type_wanted == UTILITY and changes.get("TaskBarVisualize", "1") == "1"
+                and self.session.wm in h.UTILITY_LOSES_ENTRY):
+            return NORMAL
+        return type_wanted
+
     def test_settings_show_in_title_and_window_state(self):
         cases = [
             # (settings, states wanted, states not wanted, window type wanted, type not wanted)
@@ -40,13 +47,15 @@ class WindowState(h.E2ETestCase):
         ]
         for n, (changes, wanted, unwanted, type_wanted, type_unwanted) in enumerate(cases):
             with self.subTest(**changes):
+                if self.expected_type(type_wanted, changes) != type_wanted:
+                    type_wanted, type_unwanted = NORMAL, UTILITY
                 prog = self.launch(h.settings_lines(**changes), sub="case%d" % n)
                 wid = self.wait_main(prog)
                 self.assertEqual(self.title(wid), h.MAIN_TITLE)
                 self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), h.MAIN_TITLE)
                 # The task-bar entry may be dropped once the event loop runs: poll for it.
                 h.wait_for(lambda: all(s in self.state(wid) for s in wanted)
-                           and (type_wanted is None or type_wanted in self.types(wid)),
+                           and (type_wanted is None or self.types(wid)[:1] == [type_wanted]),
                            what="states %s and type %s (now %s, %s)"
                            % (wanted, type_wanted, self.state(wid), self.types(wid)))
                 # The window has settled once its wanted states are there; a short watch
@@ -91,6 +100,7 @@ class WindowState(h.E2ETestCase):
         ]
         for n, (changes, clicks, wanted, unwanted, type_wanted) in enumerate(cases):
             with self.subTest(n=n, clicks=clicks, **changes):
+                type_wanted = self.expected_type(type_wanted, changes)
                 prog = self.launch(h.settings_lines(**changes), sub="dialog%d" % n)
                 main = self.wait_main(prog)
                 h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
