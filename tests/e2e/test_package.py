@@ -2,17 +2,16 @@
 """The Debian package: built with cpack from the build tree, checked by lintian and
 hardening-check, installed with dpkg into a private root with its own package database (so a
 zumbrelo that the machine has installed neither stops the test nor is touched by it), its
-command, copyright and manual page checked there, and removed again whatever happened."""
+command, copyright and manual page checked there, a run as root that writes nothing beside the
+installed command, and removed again whatever happened."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
 import manpage  # noqa: E402
 
 APP_ID = "io.github.zumbrelo.Zumbrelo"
@@ -94,14 +93,13 @@ class PrivateRoot:
         return os.path.join(self.root, path.lstrip("/"))
 
 
-class Package(unittest.TestCase):
+class Package(h.E2ETestCase):
 
     def setUp(self):
         if os.geteuid() != 0:
             self.skipTest("installing a package, even into a private root, needs root")
+        super().setUp()
         self.version = os.environ["ZUMBRELO_VERSION"]
-        self.tmp = tempfile.mkdtemp(prefix="zumbrelo-deb-")
-        self.addCleanup(shutil.rmtree, self.tmp, True)
         self.machine_before = machine_state()
 
     def build_package(self):
@@ -189,6 +187,7 @@ class Package(unittest.TestCase):
         res = run(exe, "--version", env=env)
         self.assertEqual((res.returncode, res.stdout.decode()), (0, "Zumbrelo %s\n" % self.version))
         self.check_hardening(exe)
+        self.check_root_run(private, exe)
 
         with open(private.path("/usr/share/doc/zumbrelo/copyright"), encoding="utf-8") as f:
             copyright_text = f.read()
@@ -203,6 +202,27 @@ class Package(unittest.TestCase):
         files = " ".join(manpage.sections(page)["FILES"].split())
         for place in manpage.PLACES:
             self.assertIn(place, files)
+
+    def check_root_run(self, private, exe):
+        """Root may write anywhere, yet the installed program keeps its file in root's own
+        folder, so no file beside the command is handed to every later user."""
+        home = os.path.join(self.tmp, "roothome")
+        os.mkdir(home, 0o700)
+        prog = h.Program(self.session, self.tmp)
+        prog.exe = exe
+        prog.ini = os.path.join(home, ".config", "zumbrelo", "zumbrelo.ini")
+        prog.env_extra = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
+        prog.start()
+        self.addCleanup(prog.stop)
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), h.TEXT_FILE_CREATED.format(path=prog.ini))
+        self.dismiss_box(prog, box)
+        main = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.close_window(prog, main)
+        self.assertEqual(prog.wait_exit(), 0)
+        self.assertTrue(os.path.isfile(prog.ini))
+        self.assertEqual(os.listdir(private.path("/usr/bin")), ["zumbrelo"])
 
     def remove(self, private):
         """Takes the package off the private root again, purging what removal keeps."""
@@ -220,4 +240,4 @@ class Package(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()
