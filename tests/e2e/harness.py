@@ -768,6 +768,26 @@ class E2ETestCase(unittest.TestCase):
         """A close request as a task bar or the close box sends it."""
         self.session.run(["wmctrl", "-i", "-c", hex(wid)], check=False)
 
+    def run_installed_as_root(self, exe, home):
+        """Runs an installed copy as root, with home as root's home folder, through its first
+        start and a close; returns the settings file it made (root may write anywhere, yet an
+        installed copy keeps its file in the per-user folder)."""
+        prog = Program(self.session, self.tmp)
+        prog.exe = exe
+        prog.ini = os.path.join(home, ".config", "zumbrelo", "zumbrelo.ini")
+        prog.env_extra = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
+        prog.start()
+        self.addCleanup(prog.stop)
+        box = self.wait_box(prog)
+        self.assertEqual(self.box_text(box), TEXT_FILE_CREATED.format(path=prog.ini))
+        self.dismiss_box(prog, box)
+        main = self.wait_main(prog)
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.close_window(prog, main)
+        self.assertEqual(prog.wait_exit(), 0)
+        self.assertTrue(os.path.isfile(prog.ini))
+        return prog.ini
+
 
 # --- the main window's layout ------------------------------------------------------------------
 

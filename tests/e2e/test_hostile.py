@@ -21,6 +21,18 @@ ED_CIG_PER_DAY = (116 + 53 // 2, 60 + 20 // 2)
 ED_CAPT_LIFE = (80 + 150 // 2, 228 + 20 // 2)
 
 
+def fill_blocks(path):
+    """Writes zeros to path until its file system has no block left."""
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
+    try:
+        while os.write(fd, b"\0" * 4096) > 0:
+            pass
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
 class Hostile(h.E2ETestCase):
 
     def run_and_close(self, prog, x, y):
@@ -214,14 +226,7 @@ class Hostile(h.E2ETestCase):
         prog = self.new_program(sub="small")
         open(os.path.join(prog.folder, "program.log"), "wb").close()
         filler = os.path.join(prog.folder, "filler")
-        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
-        try:
-            while os.write(fd, b"\0" * 4096) > 0:
-                pass
-        except OSError:
-            pass
-        finally:
-            os.close(fd)
+        fill_blocks(filler)
         prog.start()
         self.addCleanup(prog.stop)
         main, texts = self.dismiss_boxes(prog)
@@ -256,14 +261,7 @@ class Hostile(h.E2ETestCase):
                 open(os.path.join(prog.folder, "program.log"), "wb").close()
                 inode = os.stat(prog.ini).st_ino
                 if full == "blocks":
-                    fd = os.open(os.path.join(prog.folder, "filler"), os.O_WRONLY | os.O_CREAT)
-                    try:
-                        while os.write(fd, b"\0" * 4096) > 0:
-                            pass
-                    except OSError:
-                        pass
-                    finally:
-                        os.close(fd)
+                    fill_blocks(os.path.join(prog.folder, "filler"))
                 else:
                     n = 0
                     try:

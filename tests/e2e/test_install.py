@@ -309,21 +309,9 @@ class InstalledProgram(h.E2ETestCase):
         exe = os.path.join(self.prefix, "bin/zumbrelo")
         root_home = os.path.join(self.tmp, "roothome")
         os.mkdir(root_home, 0o700)
-        root = h.Program(self.session, self.tmp)
-        root.exe = exe
-        root.ini = os.path.join(root_home, ".config", "zumbrelo", "zumbrelo.ini")
-        root.env_extra = {"HOME": root_home, "XDG_CONFIG_HOME": os.path.join(root_home, ".config")}
-        root.start()
-        self.addCleanup(root.stop)
         self.assertEqual(os.geteuid(), 0)
-        box = self.wait_box(root)
-        self.assertEqual(self.box_text(box), h.TEXT_FILE_CREATED.format(path=root.ini))
-        self.dismiss_box(root, box)
-        main = self.wait_main(root)
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
-        self.close(root, main)
+        self.run_installed_as_root(exe, root_home)
         self.assertEqual(os.listdir(os.path.join(self.prefix, "bin")), ["zumbrelo"])
-        self.assertTrue(os.path.isfile(root.ini))
         # The user's run then gets a file of its own.
         ini = os.path.join(self.xdg, "zumbrelo", "zumbrelo.ini")
         prog = self.run_as_user(exe, ini)

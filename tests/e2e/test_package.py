@@ -204,24 +204,9 @@ class Package(h.E2ETestCase):
             self.assertIn(place, files)
 
     def check_root_run(self, private, exe):
-        """Root may write anywhere, yet the installed program keeps its file in root's own
-        folder, so no file beside the command is handed to every later user."""
         home = os.path.join(self.tmp, "roothome")
         os.mkdir(home, 0o700)
-        prog = h.Program(self.session, self.tmp)
-        prog.exe = exe
-        prog.ini = os.path.join(home, ".config", "zumbrelo", "zumbrelo.ini")
-        prog.env_extra = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
-        prog.start()
-        self.addCleanup(prog.stop)
-        box = self.wait_box(prog)
-        self.assertEqual(self.box_text(box), h.TEXT_FILE_CREATED.format(path=prog.ini))
-        self.dismiss_box(prog, box)
-        main = self.wait_main(prog)
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
-        self.close_window(prog, main)
-        self.assertEqual(prog.wait_exit(), 0)
-        self.assertTrue(os.path.isfile(prog.ini))
+        self.run_installed_as_root(exe, home)
         self.assertEqual(os.listdir(private.path("/usr/bin")), ["zumbrelo"])
 
     def remove(self, private):
