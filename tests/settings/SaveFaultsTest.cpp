@@ -139,6 +139,16 @@ class RobustSave : public ScratchFolderTest {
   WindowBounds bounds_;
 };
 
+// Writes of chunk bytes at most, the failAt-th of which fails with error (0: writes nothing).
+std::unique_ptr<Faults> FailingWrite(int error, std::size_t chunk, int failAt) {
+  auto faults = std::make_unique<Faults>();
+  faults->step = Faults::Step::Write;
+  faults->error = error;
+  faults->chunk = chunk;
+  faults->failAt = failAt;
+  return faults;
+}
+
 TEST_F(RobustSave, FailureAtEveryWriteLeavesTheOldFile) {
   const std::string good = GoodSave();
   constexpr std::size_t kChunk = 37;
@@ -149,12 +159,7 @@ TEST_F(RobustSave, FailureAtEveryWriteLeavesTheOldFile) {
       SCOPED_TRACE("error " + std::to_string(error) + " at write " + std::to_string(failAt));
       WriteOriginal(path_);
       auto file = Loaded(path_);
-      auto faults = std::make_unique<Faults>();
-      faults->step = Faults::Step::Write;
-      faults->error = error;
-      faults->chunk = kChunk;
-      faults->failAt = failAt;
-      ExpectFailedSave(*file, std::move(faults), {"Zumbrelo.ini"});
+      ExpectFailedSave(*file, FailingWrite(error, kChunk, failAt), {"Zumbrelo.ini"});
     }
   }
 }
@@ -172,12 +177,7 @@ TEST_F(RobustSave, AFullDiskAtTheTemporaryFileRewritesInPlace) {
       struct stat before {};
       ASSERT_EQ(::stat(path_.c_str(), &before), 0);
       auto file = Loaded(path_);
-      auto faults = std::make_unique<Faults>();
-      faults->step = Faults::Step::Write;
-      faults->error = error;
-      faults->chunk = kChunk;
-      faults->failAt = failAt;
-      file->SetSaveSteps(std::move(faults));
+      file->SetSaveSteps(FailingWrite(error, kChunk, failAt));
       messages_.shown.clear();
       EXPECT_TRUE(file->Save(settings_, bounds_));
       EXPECT_TRUE(messages_.shown.empty());
