@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks the formatting, the layers and the licence lines, builds with warnings as errors, runs every test (unit,
-# widget and end-to-end), clang-tidy, then the unit and widget tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then a short fuzzing run. Stops at the first failure. A skipped
+# Checks the formatting, the layers and the licence lines, builds with warnings as errors, runs
+# every test (unit, widget and end-to-end), clang-tidy, then the unit and widget tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run. Stops at the first failure. A skipped
 # test is a failure unless tests/allowed-skips.txt names it; ZUMBRELO_ALLOW_SKIPS=1 lets a
 # developer's run pass with skips (they are listed).
 set -euo pipefail
