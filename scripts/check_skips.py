@@ -32,7 +32,11 @@ def allowed_skips(path=ALLOW_LIST):
 def skipped_tests(junit):
     """(name, message) of every test that the run skipped or did not run."""
     found = []
-    for case in ET.parse(junit).getroot().iter("testcase"):
+    cases = list(ET.parse(junit).getroot().iter("testcase"))
+    # A report without tests shows a broken run, not a clean one.
+    if not cases:
+        raise SystemExit("FAIL skips: %s names no test" % junit)
+    for case in cases:
         skipped = case.find("skipped")
         if skipped is not None or case.get("status") in ("notrun", "disabled"):
             message = skipped.get("message", "") if skipped is not None else case.get("status")
@@ -44,8 +48,10 @@ def main(argv):
     if len(argv) != 2:
         raise SystemExit(__doc__)
     allowed = allowed_skips()
-    bad = [(name, why) for name, why in skipped_tests(argv[1]) if name not in allowed]
+    skipped = skipped_tests(argv[1])
+    bad = [(name, why) for name, why in skipped if name not in allowed]
     if not bad:
+        print("Skips: %d, each named in tests/allowed-skips.txt." % len(skipped))
         return 0
     for name, why in bad:
         print("SKIPPED %s (%s)" % (name, why), file=sys.stderr)
