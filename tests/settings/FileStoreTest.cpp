@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -337,15 +338,16 @@ TEST_F(FileStoreTest, TemporariesOlderThanTenMinutesAreRemoved) {
                                         "Zumbrelo.ini.tmp" + self + "-8",
                                         "Zumbrelo.ini.tmp" + std::to_string(::getppid()) + "-3"};
   const std::time_t now = std::time(nullptr);
-  auto age = [&](const std::string& name, std::time_t seconds) {
+  auto age = [&](const std::string& name, std::chrono::seconds by) {
     WriteAll(dir_ / name, "half");
-    const struct timeval times[2] = {{now - seconds, 0}, {now - seconds, 0}};
+    const std::time_t then = now - by.count();
+    const struct timeval times[2] = {{then, 0}, {then, 0}};
     ASSERT_EQ(::utimes((dir_ / name).c_str(), times), 0);
   };
-  for (const std::string& name : foreign) age(name, 2 * 24 * 3600);
-  for (const std::string& name : fresh) age(name, 9 * 60);
-  for (const std::string& name : old) age(name, 2 * 24 * 3600);
-  age("Zumbrelo.ini.tmp" + dead + "-2", 11 * 60);
+  for (const std::string& name : foreign) age(name, std::chrono::hours{48});
+  for (const std::string& name : fresh) age(name, std::chrono::minutes{9});
+  for (const std::string& name : old) age(name, std::chrono::hours{48});
+  age("Zumbrelo.ini.tmp" + dead + "-2", std::chrono::minutes{11});
   EXPECT_TRUE(file->Save(settings_, bounds_));
   std::set<std::string> expected(foreign.begin(), foreign.end());
   expected.insert(fresh.begin(), fresh.end());
