@@ -291,15 +291,27 @@ class XSession:
                                                          res.stderr.decode(errors="replace")))
         return res.stdout.decode("utf-8", errors="replace")
 
-    def query(self, args):
+    def query(self, args, tries=3):
         """Runs an X client that reads the display: its output, or "" when it found nothing or
         the window is gone; raises when the client itself failed, so that "nothing there" never
         stands for "could not look"."""
-        res = subprocess.run(args, env=self.env, capture_output=True, timeout=10)
-        if res.returncode == 0:
-            return res.stdout.decode("utf-8", errors="replace")
-        err = res.stderr.decode(errors="replace")
-        if not err.strip() or "BadWindow" in err or "No such window" in err:
+        asked = int(args[args.index("-id") + 1], 0) if "-id" in args else None
+        for attempt in range(tries):
+            res = subprocess.run(args, env=self.env, capture_output=True, timeout=10)
+            if res.returncode == 0:
+                return res.stdout.decode("utf-8", errors="replace")
+            err = res.stderr.decode(errors="replace")
+            if not err.strip() or "No such window" in err:
+                return ""
+            # xprop says "BadWindow", xwininfo "Bad Window", each with the id that was gone.
+            bad = re.search(r"Bad ?Window.*?(0x[0-9a-fA-F]+)", err, re.S)
+            if bad is None:
+                break
+            # A window the client met on its way (a frame the window manager dropped as the
+            # window unmapped) went away under it: the asked one may still be there.
+            if asked is not None and int(bad.group(1), 16) != asked and attempt + 1 < tries:
+                time.sleep(0.05)
+                continue
             return ""
         raise AssertionError("%s failed (%d): %s" % (" ".join(args), res.returncode, err))
 
