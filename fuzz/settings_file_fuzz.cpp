@@ -273,7 +273,8 @@ std::vector<std::string> WriteStart(double v, int digits = 15) {
   std::vector<std::string> texts;
   for (auto [d, x] : rounded) {
     // A rounding beyond the largest double would fail the next load: more digits then.
-    if (digits == 15 && std::isinf(std::strtod((d + "e" + std::to_string(x)).c_str(), nullptr))) {
+    const std::string scientific = d.substr(0, 1) + "." + d.substr(1) + "e" + std::to_string(x);
+    if (digits == 15 && std::isinf(std::strtod(scientific.c_str(), nullptr))) {
       for (const std::string& t : WriteStart(v, 17)) texts.push_back(t);
       continue;
     }
