@@ -148,7 +148,9 @@ Replaced ReplaceFile(const std::string& target, const struct stat* existing,
 
 // Writes the text over the existing file: the only way where the folder is not writable, and
 // the way that keeps hard links one file. Growing space is reserved first, so a full disk fails
-// before the old contents are touched.
+// before the old contents are touched. A shorter text goes out with a NUL after it in the same
+// write: the text of a file ends at its first NUL, so a program killed before the truncation
+// leaves the new settings, not the new text followed by the old tail.
 bool RewriteInPlace(const std::string& target, const std::string& text, SaveSteps& steps) {
   int fd = -1;
   if (steps.OpenExisting(target, fd) != 0) return false;
@@ -163,7 +165,7 @@ bool RewriteInPlace(const std::string& target, const std::string& text, SaveStep
   if (size > st.st_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
       (errno == ENOSPC || errno == EDQUOT))
     return fail();
-  if (WriteAll(steps, fd, text) != 0) return fail();
+  if (WriteAll(steps, fd, size < st.st_size ? text + '\0' : text) != 0) return fail();
   if (steps.Truncate(fd, size) != 0) return fail();
   if (steps.Sync(fd) != 0) return fail();
   open = false;

@@ -28,11 +28,13 @@ KINDS = [
     ("in-place rewrite, growing", GROWING, True, {"fallocate", "write", "ftruncate", "fsync"}),
 ]
 
-# A rewrite in place that shrinks the file writes the new text over the old and then cuts the
-# old tail off: a kill between the two leaves the new text followed by the old tail, and as the
-# save keeps lines it does not own, later saves keep that tail. Pinned here to its exact bytes
-# (any other damage still fails), until the rewrite learns to avoid it.
-KNOWN_DAMAGE = {("in-place rewrite, shrinking", "ftruncate")}
+# A rewrite in place that shrinks the file cannot go from the old bytes to the new ones in one
+# step: it writes the new text over the old and then cuts the old tail off, and a kill between
+# the two leaves the file at the old length. The text of a settings file ends at its first NUL,
+# so the rewrite writes a NUL after the new text in the same write: the file left there is the
+# new text, a NUL and whatever of the old tail follows it, which reads as the new file, and the
+# next save writes the new bytes. That one step is expected to leave exactly these bytes.
+NEW_TEXT_THEN_NUL = {("in-place rewrite, shrinking", "ftruncate")}
 
 
 class KillAtEveryStep(h.E2ETestCase):
@@ -100,11 +102,10 @@ class KillAtEveryStep(h.E2ETestCase):
                     self.assertEqual(code, -9, "%s: no kill at step %d" % (kind, k))
                     self.assertEqual(steps[-1], [calls[k - 1], "killed"])
                     data = prog.read_ini()
-                    known = (kind, calls[k - 1]) in KNOWN_DAMAGE
-                    damaged = new + before[len(new):]
+                    cut_off = new + b"\0" + before[len(new) + 1:]
                     outcome = ("old" if data == before else "new" if data == new else
-                               "new text, old tail (known)" if known and data == damaged else
-                               None)
+                               "new text, NUL, old tail" if (kind, calls[k - 1])
+                               in NEW_TEXT_THEN_NUL and data == cut_off else None)
                     table.append("%-28s step %d %-10s -> %s" % (kind, k, calls[k - 1],
                                                                 outcome or "NEITHER"))
                     self.assertIsNotNone(outcome, "%s, killed at step %d (%s): the file is "
@@ -113,15 +114,8 @@ class KillAtEveryStep(h.E2ETestCase):
                     # The next start reads what the kill left and saves the same new file.
                     code, _ = self.run_once(prog)
                     self.assertEqual(code, 0)
-                    after = prog.read_ini()
-                    if known:
-                        # The settings read as the new ones; the old tail stays as extra lines.
-                        sections = h.parse_ini(after)
-                        after = {name: {key: sections.get(name, {}).get(key) for key in keys}
-                                 for name, keys in h.parse_ini(new).items()}
-                        self.assertEqual(after, h.parse_ini(new))
-                    else:
-                        self.assertEqual(after, new, "%s, after the kill at step %d" % (kind, k))
+                    self.assertEqual(prog.read_ini(), new,
+                                     "%s, after the kill at step %d" % (kind, k))
                 # Temporary files of killed saves are judged by age alone (their PIDs prove
                 # nothing across namespaces or machines): fresh ones stay, and once older than
                 # ten minutes the next undisturbed save removes them all.

@@ -66,6 +66,7 @@ class Steps : public SaveSteps {
   int syncError = 0;             // every fsync fails with this
   int closeError = 0;            // every close fails with this (the descriptor is closed anyway)
   int inPlaceOpenError = 0;      // opening the existing file fails with this
+  int truncateError = 0;         // every ftruncate fails with this
   std::string appearBeforeOpen;  // written to the path just before the creation
   int inPlaceOpens = 0;
   int writes = 0;
@@ -86,6 +87,9 @@ class Steps : public SaveSteps {
       return writeError;
     }
     return SaveSteps::Write(fd, data, chunk ? std::min(size, chunk) : size, written);
+  }
+  int Truncate(int fd, off_t size) override {
+    return truncateError ? truncateError : SaveSteps::Truncate(fd, size);
   }
   int Sync(int fd) override { return syncError ? syncError : SaveSteps::Sync(fd); }
   int Close(int fd) override {
@@ -111,6 +115,16 @@ class FileStoreTest : public ScratchFolderTest {
     EXPECT_TRUE(file->Load(settings_, bounds_));
     settings_.CigsPerDay = 41;
     return file;
+  }
+  // The bytes that a replacing save of a file loaded from `original` writes.
+  std::string ReplacingSave(const std::string& original) {
+    const fs::path plain = dir_ / "plain.ini";
+    auto file = Loaded(original, plain);
+    file->SetSaveSteps(std::make_unique<Steps>());
+    EXPECT_TRUE(file->Save(settings_, bounds_));
+    std::string bytes = ReadAll(plain);
+    fs::remove(plain);
+    return bytes;
   }
   std::string SavedCount(const fs::path& path) const {
     return IniDocument::Parse(ReadAll(path)).Get("Prof", "CigsPerDay").value_or("-");
@@ -191,16 +205,9 @@ TEST_F(FileStoreTest, RefusedTemporaryOrRenameRewritesTheFileInPlace) {
   };
   // A long comment, which the save drops: the new text is shorter and the rest must be cut off.
   const std::string original = kOriginal + ";" + std::string(2000, 'x') + "\r\n";
-  std::string replaced;
-  {
-    auto file = Loaded(original, dir_ / "plain.ini");
-    file->SetSaveSteps(std::make_unique<Steps>());
-    ASSERT_TRUE(file->Save(settings_, bounds_));
-    replaced = ReadAll(dir_ / "plain.ini");
-    fs::remove(dir_ / "plain.ini");
-    ASSERT_NE(replaced.find("CigsPerDay=41\r\n"), std::string::npos);
-    ASSERT_LT(replaced.size(), original.size());
-  }
+  const std::string replaced = ReplacingSave(original);
+  ASSERT_NE(replaced.find("CigsPerDay=41\r\n"), std::string::npos);
+  ASSERT_LT(replaced.size(), original.size());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     messages_.shown.clear();
@@ -219,6 +226,37 @@ TEST_F(FileStoreTest, RefusedTemporaryOrRenameRewritesTheFileInPlace) {
     EXPECT_EQ(ReadAll(path_), replaced);
     EXPECT_EQ(Entries(), std::set<std::string>{"Zumbrelo.ini"});
   }
+}
+
+// A rewrite in place that shrinks the file writes the new text before it cuts the old tail off.
+// Stopped between the two (a failing truncation here, a kill in the field), the file must read as
+// the new settings and the next save must write exactly the new file: the old tail, a comment
+// whose ";" the new text overwrote, must not come back as a line of the last section.
+TEST_F(FileStoreTest, AShrinkingRewriteInPlaceStoppedBeforeItsTruncationReadsAsTheNewFile) {
+  const std::string original = kOriginal + ";" + std::string(2000, 'x') + "\r\n";
+  const std::string replaced = ReplacingSave(original);
+  ASSERT_LT(replaced.size() + 1, original.size());
+
+  auto file = Loaded(original, path_);
+  auto steps = std::make_unique<Steps>();
+  steps->openError = EACCES;
+  steps->truncateError = EIO;
+  file->SetSaveSteps(std::move(steps));
+  EXPECT_FALSE(file->Save(settings_, bounds_));
+  EXPECT_EQ(messages_.shown, std::vector<std::string>{"e" + Sjis(Txt::SaveFailed)});
+  const std::string left = ReadAll(path_);
+  EXPECT_EQ(left.size(), original.size());
+  EXPECT_EQ(left.substr(0, replaced.size() + 1), replaced + '\0');
+
+  messages_.shown.clear();
+  settings_ = TSettings{};
+  SettingsFile next(path_.string(), messages_, '.');
+  EXPECT_TRUE(next.Load(settings_, bounds_));
+  EXPECT_EQ(settings_.CigsPerDay, 41);
+  next.SetSaveSteps(std::make_unique<Steps>());
+  EXPECT_TRUE(next.Save(settings_, bounds_));
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(ReadAll(path_), replaced);
 }
 
 TEST_F(FileStoreTest, AFailingInPlaceRewriteIsReported) {
