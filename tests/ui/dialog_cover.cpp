@@ -172,7 +172,7 @@ TEST_F(CoverTest, ReleaseOverBareSurfaceWhileClosedDoesNothing) {
 // --- Interruptions ---------------------------------------------------------------------------
 
 TEST_F(CoverTest, OpeningInterruptedByClosingEndsClosedWithTabStopsAndFocusInYear) {
-  RealPace();  // acts while the cover slides
+  RealPace();  // the one test that acts on the clock while the cover slides at its own pace
   TForm2* d = Open();
   int heightWhenInterrupted = -1;
   QTimer::singleShot(150, d, [&] {
@@ -189,11 +189,10 @@ TEST_F(CoverTest, OpeningInterruptedByClosingEndsClosedWithTabStopsAndFocusInYea
 }
 
 TEST_F(CoverTest, ClosingInterruptedByOpeningEndsOpenWithoutTabStopsAndFocusInTitle) {
-  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   OpenCover();
   int heightWhenInterrupted = -1;
-  QTimer::singleShot(150, d, [&] {
+  AfterSteps(d, 8, [&] {
     heightWhenInterrupted = Named<TCoverPanel>(d, "PnlCover")->height();
     EXPECT_EQ(CoverState, TCoverState::Closing);
     QTest::mouseClick(Named<TCoverPanel>(d, "PnlCover"), Qt::LeftButton, {},
@@ -208,10 +207,9 @@ TEST_F(CoverTest, ClosingInterruptedByOpeningEndsOpenWithoutTabStopsAndFocusInTi
 }
 
 TEST_F(CoverTest, SecondRequestInTheSameDirectionOrAltTWhileMovingIsIgnored) {
-  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   int clicks = 0;
-  QTimer::singleShot(100, d, [&] {
+  AfterSteps(d, 5, [&] {
     ++clicks;
     QTest::mouseClick(Named<TCoverPanel>(d, "PnlCover"), Qt::LeftButton, {},
                       QPoint(235, 5));  // opening again
@@ -224,7 +222,7 @@ TEST_F(CoverTest, SecondRequestInTheSameDirectionOrAltTWhileMovingIsIgnored) {
   ExpectClosed(Covered(), true);
   EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(d, "EdY"));
 
-  QTimer::singleShot(100, d, [&] {
+  AfterSteps(d, 5, [&] {
     ++clicks;
     QTest::mouseClick(d, Qt::LeftButton, {}, kBare);  // closing again
     Key(Qt::Key_T, Qt::AltModifier);
@@ -237,10 +235,9 @@ TEST_F(CoverTest, SecondRequestInTheSameDirectionOrAltTWhileMovingIsIgnored) {
 }
 
 TEST_F(CoverTest, DateMessageDuringAnOpeningLeavesItToFinishWithTheFocusInYear) {
-  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   Named<QLineEdit>(d, "EdM")->setText(QStringLiteral("13"));
-  QTimer::singleShot(100, d, [&] { Named<QPushButton>(d, "ButtonDlgOK")->click(); });
+  AfterSteps(d, 5, [&] { Named<QPushButton>(d, "ButtonDlgOK")->click(); });
   d->PnlCoverClick();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(Named<TCoverPanel>(d, "PnlCover")->height(), 0);
@@ -249,11 +246,15 @@ TEST_F(CoverTest, DateMessageDuringAnOpeningLeavesItToFinishWithTheFocusInYear) 
 }
 
 TEST_F(CoverTest, OkDuringAnAnimationClosesTheDialogOnceItEnds) {
-  RealPace();  // acts while the cover slides
   TForm2* d = Open();
   Named<QLineEdit>(d, "EdCaptTitle")->setText(QStringLiteral("during"));
-  QTimer::singleShot(100, d, [&] { Named<QPushButton>(d, "ButtonDlgOK")->click(); });
+  bool visibleAfterOk = false;
+  AfterSteps(d, 5, [&] {
+    Named<QPushButton>(d, "ButtonDlgOK")->click();
+    visibleAfterOk = d->isVisible();
+  });
   d->PnlCoverClick();
+  EXPECT_TRUE(visibleAfterOk);
   EXPECT_EQ(d->result(), QDialog::Accepted);
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(main_->Caption(), QStringLiteral("during"));

@@ -99,12 +99,28 @@ class DialogFixture : public ::testing::Test {
                                      [] { return kNow; });
     Form1 = main_.get();
     messages_.clear();
-    // The slide's order of steps is what these tests check; RealPace() restores its 20 ms pause
-    // for the tests that act while it runs.
+    // The slide's order of steps is what these tests check; a test acts while it runs with
+    // AfterSteps(), and RealPace() restores its 20 ms pause for the one that acts on the clock.
     TForm2::SetCoverStepPause(std::chrono::milliseconds(0));
   }
 
   static void RealPace() { TForm2::SetCoverStepPause(std::chrono::milliseconds(20)); }
+
+  // Runs `action` (unless `context` has gone) once pending events have been let run `steps`
+  // more times: every step of a slide lets them run once, and an event posted while they run
+  // waits for the next time, so the action lands inside a slide that starts right after this
+  // call, `steps` steps into it, whatever the pause.
+  static void AfterSteps(QObject* context, int steps, std::function<void()> action) {
+    QMetaObject::invokeMethod(
+        context,
+        [context, steps, action = std::move(action)]() mutable {
+          if (steps <= 1)
+            action();
+          else
+            AfterSteps(context, steps - 1, std::move(action));
+        },
+        Qt::QueuedConnection);
+  }
 
   void TearDown() override {
     RealPace();

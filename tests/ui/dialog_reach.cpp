@@ -140,7 +140,6 @@ TEST_F(DialogReach, AltChordsTypeNothingIntoTheEditsButAltGrDoes) {
 }
 
 TEST_F(DialogReach, TheDialogStaysWhileTheCoverSlidesAndNoSecondOneOpens) {
-  RealPace();  // acts while the cover slides
   main_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
   QList<QPointer<TForm2>> opened;
@@ -155,12 +154,12 @@ TEST_F(DialogReach, TheDialogStaysWhileTheCoverSlidesAndNoSecondOneOpens) {
     TForm2* d = Form2;
     poll.stop();
     // Escape at once after Alt+T; then the main window's button again, twice, mid-slide.
-    QTimer::singleShot(100, d, [&, d] {
+    AfterSteps(d, 5, [&, d] {
       QTest::keyClick(d, Qt::Key_Escape);
       visibleAfterEscape = d->isVisible();
       ++secondTries;
       main_->BtnGoConfClick();
-      QTimer::singleShot(200, [&] {
+      AfterSteps(main_.get(), 10, [&] {
         ++secondTries;
         main_->BtnGoConfClick();
       });
