@@ -91,6 +91,54 @@ def sample_for(duration, probe, interval=0.05):
             return samples
 
 
+class Watch:
+    """The probe behind a negative check. That something did not happen proves nothing unless
+    the same probe, in the same test, is seen to report it when it does happen (a positive
+    control, before or after the denial): a watch remembers whether it ever saw its thing, and a
+    test in which it denied the thing without ever seeing it fails at its end."""
+
+    def __init__(self, test, what, probe):
+        self.test = test
+        self.what = what
+        self.probe = probe
+        self.seen = False
+        self.denials = []
+        test.addCleanup(self._controlled)
+
+    def look(self, *args):
+        """The probe's answer; a true one counts as the positive control."""
+        found = self.probe(*args)
+        if found:
+            self.seen = True
+        return found
+
+    def wait(self, *args, timeout=TIMEOUT, interval=0.05, what=None):
+        return wait_for(lambda: self.look(*args), timeout, interval, what=what or self.what)
+
+    def assert_absent(self, *args, msg=""):
+        """The thing is not there now."""
+        found = self.look(*args)
+        if found:
+            raise self.test.failureException("%s: %r %s" % (self.what, found, msg))
+        self.denials.append(msg or "now")
+
+    def assert_never(self, duration, *args, msg="", interval=0.05):
+        """The thing does not happen over duration seconds."""
+        samples = sample_for(duration, lambda: self.look(*args), interval)
+        hits = [s for s in samples if s]
+        if hits:
+            raise self.test.failureException("%s in %d of %d samples over %.1f s %s: %r"
+                                             % (self.what, len(hits), len(samples), duration,
+                                                msg, hits[0]))
+        self.denials.append(msg or "for %.1f s" % duration)
+
+    def _controlled(self):
+        if self.denials and not self.seen:
+            raise AssertionError("no positive control: %s was denied (%s) but never seen by the "
+                                 "same watch in this test, so the denial proves nothing"
+                                 % (self.what, "; ".join(self.denials)))
+
+
 def kill_group(proc, sig=signal.SIGKILL):
     """Ends a process started with start_new_session=True together with its children."""
     if proc is None:
@@ -681,6 +729,9 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.tmp, True)
         self.session = XSession(self.tmp).start()
         self.addCleanup(self.session.stop)
+        # Every message box a test waits for is seen through this watch, so that its "no
+        # message box" checks have their positive control.
+        self.boxes = Watch(self, "a message box of the program", find_boxes)
 
     def new_program(self, ini=None, clock=None, sub="app", env=None):
         folder = os.path.join(self.tmp, sub)
@@ -706,9 +757,21 @@ class E2ETestCase(unittest.TestCase):
             if not prog.running():
                 raise AssertionError("the program ended (code %s) while waiting for a message "
                                      "box:\n%s" % (prog.proc.returncode, prog.output()))
-            boxes = find_boxes(prog, title)
+            boxes = self.boxes.look(prog, title)
             return boxes[0] if boxes else None
         return wait_for(found, timeout, what="a message box titled %r" % title)
+
+    def see_a_box(self):
+        """The box watch's positive control for a test that meets no message box of its own: a
+        copy started without a settings file shows its notice that it made one."""
+        prog = self.new_program(sub="box-control")
+        prog.start()
+        try:
+            box = self.wait_box(prog)
+            self.assertEqual(self.box_text(box),
+                             TEXT_FILE_CREATED.format(path=os.path.realpath(prog.ini)))
+        finally:
+            prog.stop()
 
     def box_text(self, box, timeout=TIMEOUT):
         """The text of a message box, which the program keeps in the box's _ZUMBRELO_MESSAGE

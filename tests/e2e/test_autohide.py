@@ -22,6 +22,9 @@ class AutoHide(h.E2ETestCase):
     def setUp(self):
         super().setUp()
         self.session.mouse_move(*OUTSIDE)
+        # The watches of "it stays" and "it stays hidden"; each test also sees what they deny.
+        self.hidden = h.Watch(self, "the main window hidden", lambda w: not self.is_viewable(w))
+        self.shown = h.Watch(self, "the main window shown", self.is_viewable)
 
     def start(self, hide):
         prog = self.launch(h.settings_lines(HideWindow=hide))
@@ -37,9 +40,7 @@ class AutoHide(h.E2ETestCase):
         return info["x"] + x, info["y"] + min(y, info["h"] - 3)
 
     def assert_stays(self, wid, what):
-        seen = h.sample_for(STAY_WATCH, lambda: self.is_viewable(wid))
-        self.assertTrue(all(seen), "the window went away over %s: hidden in %d of %d samples"
-                        % (what, seen.count(False), len(seen)))
+        self.hidden.assert_never(STAY_WATCH, wid, msg="over %s" % what)
 
     def test_routed_controls_hide_until_pointer_leaves(self):
         prog, wid = self.start("1")
@@ -57,18 +58,15 @@ class AutoHide(h.E2ETestCase):
         for control in ROUTED:
             with self.subTest(hides_over=control):
                 self.session.mouse_move(*OUTSIDE)
-                h.wait_for(lambda: self.is_viewable(wid), what="the window to be shown")
+                self.shown.wait(wid, what="the window to be shown")
                 target = self.point(wid, control)
                 self.session.mouse_move(*target)
-                h.wait_for(lambda: not self.is_viewable(wid),
-                           what="the window to hide over %s" % control)
+                self.hidden.wait(wid, what="the window to hide over %s" % control)
                 # Inside the window's place it stays hidden, one pixel past the right edge too.
                 self.session.mouse_move(x + w, target[1])
-                seen = h.sample_for(0.3, lambda: self.is_viewable(wid))
-                self.assertFalse(any(seen), "shown again inside its old place in %d of %d "
-                                 "samples" % (seen.count(True), len(seen)))
+                self.shown.assert_never(0.3, wid, msg="inside its old place")
                 self.session.mouse_move(*OUTSIDE)
-                h.wait_for(lambda: self.is_viewable(wid), what="the window to come back")
+                self.shown.wait(wid, what="the window to come back")
                 self.assertEqual(self.session.outer_bounds(wid), bounds,
                                  "the window came back elsewhere")
         self.assertTrue(prog.running())
@@ -94,6 +92,9 @@ class AutoHide(h.E2ETestCase):
         for control in ["LblByeTimes", "BareForm"]:
             self.session.mouse_move(*self.point(wid, control))
             self.assert_stays(wid, control)
+        # The same watch sees the window go when it does go: minimised by the window manager.
+        self.session.run(["xdotool", "windowminimize", str(wid)])
+        self.hidden.wait(wid, what="the minimised window to be hidden")
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ class SettingsFile(h.E2ETestCase):
                    what="the outer bounds (200, 100, 346, 110) (now %s)"
                    % (self.session.outer_bounds(main),))
         self.session.screenshot(main, "main-window.png")
-        self.assertEqual(find_other_boxes(prog), [])
+        self.boxes.assert_absent(prog, msg="after the notice was dismissed")
         self.assertTrue(prog.running())
 
         # Closing rewrites the file; unmoved, it is the default file again, byte for byte.
@@ -87,7 +87,7 @@ class SettingsFile(h.E2ETestCase):
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
         self.assertEqual(self.title(main), h.BOX_TITLE)
-        self.assertEqual(h.find_boxes(prog), [])
+        self.boxes.assert_absent(prog, msg="after the two messages were dismissed")
         self.assertTrue(prog.running())
         self.close_window(prog, main)
         prog.wait_exit()
@@ -112,10 +112,6 @@ class SettingsFile(h.E2ETestCase):
         self.close_window(prog, main)
         prog.wait_exit()
         self.assertTrue(os.path.isdir(prog.ini))
-
-
-def find_other_boxes(prog):
-    return h.find_boxes(prog)
 
 
 if __name__ == "__main__":

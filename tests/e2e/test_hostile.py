@@ -208,9 +208,10 @@ class Hostile(h.E2ETestCase):
         # The next start shows the five captions without the caption-count message.
         prog.start()
         main = self.wait_main(prog)
-        self.assertEqual(h.find_boxes(prog), [])
+        self.boxes.assert_absent(prog, msg="at the start after the pasted caption")
         self.close_window(prog, main)
         prog.wait_exit()
+        self.see_a_box()
 
     # --- a full disk -------------------------------------------------------------------------------
 

@@ -298,7 +298,7 @@ class InstalledProgram(h.E2ETestCase):
         prog3 = self.run_as_user(exe, ini)
         main3 = self.wait_main(prog3)
         h.wait_for(lambda: self.is_viewable(main3), what="the main window to map")
-        self.assertEqual(h.find_boxes(prog3), [])
+        self.boxes.assert_absent(prog3, msg="at a start on an existing per-user file")
         bounds3 = self.session.outer_bounds(main3)
         self.close(prog3, main3)
         self.assertEqual(prog3.read_ini(), h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds3)))

@@ -59,7 +59,7 @@ class KillAtEveryStep(h.E2ETestCase):
         try:
             main = h.wait_for(lambda: prog.running() and h.find_main(prog),
                               what="the main window")
-            self.assertEqual(h.find_boxes(prog), [], "a message box at the start")
+            self.boxes.assert_absent(prog, msg="at the start")
             self.close_window(prog, main)
             code = prog.proc.wait(timeout=h.TIMEOUT)
         finally:
@@ -80,6 +80,7 @@ class KillAtEveryStep(h.E2ETestCase):
         return prog.read_ini()
 
     def test_a_kill_at_every_step_leaves_the_old_or_the_new_file(self):
+        self.see_a_box()
         table = []
         # Printed on failure as well, to show which steps were reached.
         self.addCleanup(lambda: print("\nkills by step:\n  " + "\n  ".join(table),

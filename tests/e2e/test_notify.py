@@ -39,6 +39,7 @@ class Notifications(h.E2ETestCase):
         self.session.env = self.bus.apply(self.session.env)
         self.dunst = desktop.Dunst(self.tmp, self.session.env).start()
         self.addCleanup(self.dunst.stop)
+        self.notes = h.Watch(self, "a notification of the program", self.milestones)
 
     def start_counter(self, clock, **changes):
         values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
@@ -109,12 +110,11 @@ class Notifications(h.E2ETestCase):
         h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
         # The refresh that reaches one week writes the title; a notification would be sent then.
         self.to_one_week(clock, wid)
-        seen = h.sample_for(3.0, self.milestones, interval=0.3)
-        self.assertEqual([n for got in seen for n in got], [])
+        self.notes.assert_never(3.0, msg="with the notifications switched off", interval=0.3)
         # The same watch sees a notification under the program's name when one is sent.
         subprocess.run(["dunstify", "-a", "Zumbrelo", "control"], env=self.session.env,
                        check=True, timeout=10)
-        got = h.wait_for(self.milestones, timeout=5.0, interval=0.2, what="the control")
+        got = self.notes.wait(timeout=5.0, interval=0.2, what="the control")
         self.assertEqual([n["summary"] for n in got], ["control"])
         self.close_and_wait(prog, wid)
         data = prog.read_ini()
