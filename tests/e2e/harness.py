@@ -134,9 +134,10 @@ class Watch:
 
     def _controlled(self):
         if self.denials and not self.seen:
-            raise AssertionError("no positive control: %s was denied (%s) but never seen by the "
-                                 "same watch in this test, so the denial proves nothing"
-                                 % (self.what, "; ".join(self.denials)))
+            raise AssertionError("no positive control: %s was denied %d times (%s) but never "
+                                 "seen by the same watch in this test, so the denials prove "
+                                 "nothing" % (self.what, len(self.denials),
+                                              "; ".join(dict.fromkeys(self.denials))))
 
 
 def kill_group(proc, sig=signal.SIGKILL):

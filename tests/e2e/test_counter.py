@@ -117,6 +117,8 @@ class ClipboardReport(h.E2ETestCase):
                                        CopyToBBS="0")
         before = prog.read_ini()
         expected = self.copy_report(prog, wid, REPORT_PLAIN)
+        windows = h.Watch(self, "a window of the program", prog.windows)
+        self.assertIn(wid, windows.look())
         # An ordinary close: the window goes and the settings are saved, but without a
         # clipboard manager the process stays to serve the report.
         self.close_window(prog, wid)
@@ -126,7 +128,7 @@ class ClipboardReport(h.E2ETestCase):
         seen = h.sample_for(1.0, prog.running)
         self.assertTrue(all(seen), "ended while serving the report in %d of %d samples"
                         % (seen.count(False), len(seen)))
-        self.assertEqual(prog.windows(), [])
+        windows.assert_absent(msg="while the closed program serves the report")
         self.assertEqual(self.session.clipboard(), expected)
         self.session.take_clipboard("mine now")
         h.wait_for(lambda: self.session.clipboard() == "mine now", what="xclip to own it")

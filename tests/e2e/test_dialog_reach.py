@@ -35,6 +35,13 @@ class DialogReach(h.E2ETestCase):
              "+repage", "-depth", "8", "rgb:-"], timeout=20)
         return out if code == 0 and len(out) == width * height * 3 else None
 
+    def picture(self, wid, place):
+        """A crop that must be taken: a failed one would read as a change of the picture."""
+        data = self.crop(wid, place)
+        if data is None:
+            raise AssertionError("no picture of %#x at %s" % (wid, place))
+        return data
+
     def year_selected(self, dlg):
         """The year edit has the focus with its text selected: selection blue in its text."""
         data = self.crop(dlg, (ED_Y[0] + 2, ED_Y[1] + 3, 24, ED_Y[3] - 6))
@@ -76,7 +83,7 @@ class DialogReach(h.E2ETestCase):
         self.open_cover(dlg)
         # The year edit's top border: the cover passes over it, and no text caret blinks there.
         border = (ED_Y[0], ED_Y[1], ED_Y[2], 2)
-        open_picture = self.crop(dlg, border)
+        open_picture = self.picture(dlg, border)
         info = self.session.wininfo(dlg)
         label = centre(LABEL_11)
         for button in ("3", "2"):
@@ -85,12 +92,12 @@ class DialogReach(h.E2ETestCase):
                               "mousemove", str(info["x"] + label[0]), str(info["y"] + label[1]),
                               "mouseup", button])
         # A closing would cover the year's row within a quarter of a second.
-        pictures = h.sample_for(1.0, lambda: self.crop(dlg, border), interval=0.1)
-        self.assertEqual([p == open_picture for p in pictures], [True] * len(pictures))
+        moved = h.Watch(self, "the cover over the year's row",
+                        lambda: self.picture(dlg, border) != open_picture)
+        moved.assert_never(1.0, msg="after the presses released on the label", interval=0.1)
         # The right button released over the bare surface does close it.
         self.session.click(info["x"] + BARE[0], info["y"] + BARE[1], button=3)
-        h.wait_for(lambda: self.crop(dlg, border) != open_picture, timeout=30,
-                   what="the cover to close")
+        moved.wait(timeout=30, what="the cover to close")
 
     def test_alt_chords_in_a_caption_edit_store_nothing(self):
         prog = self.launch(h.settings_lines())

@@ -109,17 +109,17 @@ class MainWindowReach(h.E2ETestCase):
         self.session.click(info["x"] + EDT_LIFE_D[0] + 3, info["y"] + EDT_LIFE_D[1] + 9)
         # Each key must arrive: Shift+End selects to the end (the selection shows), Home drops
         # the selection, and after Tab a Shift+End selects nothing in this edit any more.
+        selection = h.Watch(self, "a selection in the life days",
+                            lambda: selected(crop_bytes(self.session, main, EDT_LIFE_D)))
         self.session.key("shift+End")
-        h.wait_for(lambda: selected(crop_bytes(self.session, main, EDT_LIFE_D)),
-                   what="Shift+End to select the life days")
+        selection.wait(what="Shift+End to select the life days")
         self.session.key("Home")
         h.wait_for(lambda: not selected(crop_bytes(self.session, main, EDT_LIFE_D)),
                    what="Home to drop the selection")
         self.session.key("Tab", "shift+End")
         h.wait_for(lambda: crop_bytes(self.session, main, EDT_LIFE_D) == before,
                    what="the edit to show the start of its text")
-        self.assertNotIn(True, h.sample_for(0.5, lambda: selected(
-            crop_bytes(self.session, main, EDT_LIFE_D)), interval=0.1))
+        selection.assert_never(0.5, msg="after Tab and Shift+End", interval=0.1)
         # The four digits lie between the frame lines: ink from the left frame's side to at
         # most the column before the right frame, over at least four glyphs' width.
         cols = ink_columns(before, width, height)
@@ -139,13 +139,14 @@ class MainWindowReach(h.E2ETestCase):
         # Between the designed end of LblByeTimes (72 wide at 1,4) and EdtPastY only a longer
         # caption leaves ink: none there with the plain caption.
         gap = (74, 4, 12, 14)
-        self.assertEqual(ink_columns(crop_bytes(self.session, plain_main, gap), 12, 14), [])
+        ink = h.Watch(self, "ink between the first label's place and the edits",
+                      lambda wid: ink_columns(crop_bytes(self.session, wid, gap), 12, 14))
+        ink.assert_absent(plain_main, msg="with the plain caption")
         plain.stop()
         prog = self.launch(h.settings_lines(LabelCaptions=",".join(captions)), sub="long")
         main = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(main), what="the window to map")
-        h.wait_for(lambda: ink_columns(crop_bytes(self.session, main, gap), 12, 14),
-                   what="the long caption's ink between its label's place and the edits")
+        ink.wait(main, what="the long caption's ink between its label's place and the edits")
         for place, picture in zip(edits, wanted):
             h.wait_for(lambda: crop_bytes(self.session, main, place) == picture,
                        what="the edit at %s to hide the caption beneath" % (place,))
