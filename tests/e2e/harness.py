@@ -103,7 +103,12 @@ class Watch:
         self.probe = probe
         self.seen = False
         self.denials = []
+        self.failures = self._failures()
         test.addCleanup(self._controlled)
+
+    def _failures(self):
+        result = getattr(getattr(self.test, "_outcome", None), "result", None)
+        return None if result is None else len(result.failures) + len(result.errors)
 
     def look(self, *args):
         """The probe's answer; a true one counts as the positive control."""
@@ -133,6 +138,10 @@ class Watch:
         self.denials.append(msg or "for %.1f s" % duration)
 
     def _controlled(self):
+        # A test that failed already may have stopped before its control.
+        failures = self._failures()
+        if failures is not None and self.failures is not None and failures > self.failures:
+            return
         if self.denials and not self.seen:
             raise AssertionError("no positive control: %s was denied %d times (%s) but never "
                                  "seen by the same watch in this test, so the denials prove "

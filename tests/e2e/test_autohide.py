@@ -92,9 +92,10 @@ class AutoHide(h.E2ETestCase):
         for control in ["LblByeTimes", "BareForm"]:
             self.session.mouse_move(*self.point(wid, control))
             self.assert_stays(wid, control)
-        # The same watch sees the window go when it does go: minimised by the window manager.
-        self.session.run(["xdotool", "windowminimize", str(wid)])
-        self.hidden.wait(wid, what="the minimised window to be hidden")
+        # The same watch sees the window go when it does go: unmapped on the X server, which
+        # every window manager must follow (not all of them iconify on request).
+        self.session.run(["xdotool", "windowunmap", str(wid)])
+        self.hidden.wait(wid, what="the unmapped window to be hidden")
 
 
 if __name__ == "__main__":
