@@ -21,6 +21,13 @@ CHK_SMALL_TITLE = (272, 310, 121, 17)
 
 class WindowState(h.E2ETestCase):
 
+    def setUp(self):
+        super().setUp()
+        # The main window is transient for nothing; the settings dialog, transient for the
+        # main window, is the watch's control.
+        self.transient = h.Watch(self, "WM_TRANSIENT_FOR",
+                                 lambda w: self.session.prop(w, "WM_TRANSIENT_FOR"))
+
     def state(self, wid):
         return self.session.atoms(wid, "_NET_WM_STATE")
 
@@ -78,7 +85,9 @@ class WindowState(h.E2ETestCase):
                 self.assertEqual(decorations & 0x40, 0, "maximise box: " + motif)
                 if "TitleBarSmall" in changes:
                     # A tool window (Qt::Tool) would be transient for nothing and lose its entry.
-                    self.assertEqual(self.session.prop(wid, "WM_TRANSIENT_FOR"), "")
+                    self.transient.assert_absent(wid, msg="on the main window")
+                    dlg = self.open_dialog(prog, wid)
+                    self.transient.wait(dlg, what="the dialog's WM_TRANSIENT_FOR")
                 prog.stop()
 
     def test_window_state_changed_in_dialog(self):
@@ -107,6 +116,7 @@ class WindowState(h.E2ETestCase):
                 self.session.activate(main)
                 self.session.key("Return")
                 dlg = prog.wait_window(h.DIALOG_TITLE)
+                self.transient.wait(dlg, what="the dialog's WM_TRANSIENT_FOR")
                 self.session.activate(dlg)
                 info = self.session.wininfo(dlg)
                 for place in clicks:
@@ -147,7 +157,7 @@ class WindowState(h.E2ETestCase):
                                  "samples" % (unwanted, len(bad), len(seen)))
                 wid = seen[-1][0]
                 self.assertEqual(self.title(wid), h.MAIN_TITLE)
-                self.assertEqual(self.session.prop(wid, "WM_TRANSIENT_FOR"), "")
+                self.transient.assert_absent(wid, msg="on the main window")
                 prog.stop()
 
     def test_elapsed_time_in_title_at_whole_minute(self):
