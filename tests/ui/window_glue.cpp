@@ -24,7 +24,8 @@ TEST(WindowGlue, OffX11EveryRequestIsANoOpAndActivationStaysQts) {
   glue.SetSkipTaskbar(&window, true);
   glue.SetTextProperty(&window, "_ZUMBRELO_MESSAGE", QStringLiteral("x"));
   EXPECT_TRUE(window.testAttribute(Qt::WA_X11NetWmWindowTypeUtility));
-  glue.Activate(&window);
+  glue.EndStartup("launch_TIME5");
+  glue.ActivateForLaunch(&window, "launch_TIME5", 5u);
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
