@@ -24,9 +24,14 @@ TEST(WindowGlue, OffX11EveryRequestIsANoOpAndActivationStaysQts) {
   glue.SetSkipTaskbar(&window, true);
   glue.SetTextProperty(&window, "_ZUMBRELO_MESSAGE", QStringLiteral("x"));
   EXPECT_TRUE(window.testAttribute(Qt::WA_X11NetWmWindowTypeUtility));
-  glue.EndStartup("launch_TIME5");
-  glue.ActivateForLaunch(&window, "launch_TIME5", 5u);
+  glue.Activate(&window);
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  // A launch's activation is Qt's too, and its end does nothing.
+  QWidget other;
+  other.show();
+  glue.EndStartup("launch_TIME5");
+  glue.ActivateForLaunch(&other, "launch_TIME5", 5u);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
 }
 
 }  // namespace
