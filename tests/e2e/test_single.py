@@ -2,6 +2,7 @@
 """One running counter per settings file: a later start on the same file brings the running
 copy's window forward and ends; its hand-over channel takes one request from the same user only."""
 
+import fcntl
 import hashlib
 import json
 import os
@@ -162,6 +163,26 @@ class SingleCopy(Starts):
         self.assertEqual(wait_message(lambda m: "1700000000" in m, "the control's removal"),
                          ["remove: ID=" + control])
         self.assertEqual(self.session.utf8_prop(main, "_NET_STARTUP_ID"), control)
+        self.assertEqual(first.read_ini(), before)
+
+    def test_a_start_that_nobody_answers_ends_its_launch_itself(self):
+        """A copy that holds the file but never listens (hung at its start): the later start
+        gives up, and the launcher's busy cursor does not wait for a window that never comes."""
+        first = self.new_program(h.settings_lines())
+        before = first.read_ini()
+        lock_path = self.socket_path(first)[:-len(".sock")] + ".lock"
+        os.makedirs(os.path.dirname(lock_path), mode=0o700, exist_ok=True)
+        lock = open(lock_path, "wb")
+        self.addCleanup(lock.close)
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        wait_message = self.startup_messages()
+        startup_id = "launcher/Zumbrelo/3-0-host_TIME%d" % self.x_time()
+        status, second = self.second_start(first, env={"DESKTOP_STARTUP_ID": startup_id})
+        self.assertEqual(status, 0, second.output())
+        self.assertIn(self.socket_path(first), second.output())
+        self.assertEqual(wait_message(lambda m: startup_id in m, "the launch's removal"),
+                         ["remove: ID=" + startup_id])
+        self.assertEqual(self.session.search(name=h.MAIN_TITLE), [])
         self.assertEqual(first.read_ini(), before)
 
     def test_a_killed_copy_does_not_block_the_next_start(self):
