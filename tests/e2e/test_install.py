@@ -89,6 +89,9 @@ class InstalledFiles(unittest.TestCase):
         self.assertEqual(entry["Icon"], APP_ID)
         self.assertEqual(entry["Categories"], "Utility;Qt;")
         self.assertEqual(entry["StartupWMClass"], "Zumbrelo")
+        # Every start ends the launcher's startup sequence (the window's map, or the running
+        # copy it hands over to), so launchers may pass one and show their busy cursor.
+        self.assertEqual(entry["StartupNotify"], "true")
 
     def test_metainfo_validates(self):
         path = os.path.join(stage(), INSTALLED[3])
