@@ -48,8 +48,8 @@ class SingleInstance : public QObject {
   static constexpr qsizetype kMaxStartupId = 255;
   static constexpr qsizetype kMaxRequest = 30 + kMaxStartupId + 1;
 
-  // The one request the channel takes: "zumbrelo forward 1\n" (all that copies before the startup
-  // id read, so they still come forward) then "startup-id=<id>\n", the id possibly empty.
+  // The one request the channel takes: "zumbrelo forward 1\n" (all that earlier copies read, so
+  // they still come forward) then "startup-id=<id>\n", the id possibly empty.
   static QByteArray Request(const QByteArray& startupId);
   enum class Received {
     Partial,   // what came so far may still become the request

@@ -162,7 +162,8 @@ class ManualPage(unittest.TestCase):
             self.assertIn(signame, parts["SIGNALS"])
         statuses = re.findall(r"^ {7}(\d+) ", parts["EXIT STATUS"], re.M)
         self.assertEqual(statuses, ["0", "1", "2"])
-        for variable in ("XDG_CONFIG_HOME", "HOME", "DISPLAY", "QT_QPA_PLATFORM", "TZ"):
+        for variable in ("XDG_CONFIG_HOME", "HOME", "DISPLAY", "QT_QPA_PLATFORM", "TZ",
+                         "DESKTOP_STARTUP_ID"):
             self.assertRegex(parts["ENVIRONMENT"], r"(?m)^ {7}%s( |$)" % variable)
 
     def test_copyright_and_changelog(self):
