@@ -59,6 +59,11 @@ int main(int argc, char* argv[]) {
   // wakes the program twice more each second; this small window's pixels go over the socket.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
+  // The launcher's startup id, read before Qt takes it out of the environment: a later start on
+  // a file that another copy runs hands it over.
+  QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+  if (!zumbrelo::IsStartupId(startupId)) startupId.clear();
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zumbrelo"));
   QApplication::setApplicationVersion(QStringLiteral(ZUMBRELO_VERSION));
@@ -96,17 +101,22 @@ int main(int argc, char* argv[]) {
   // copy and ends before the file is read.
   zumbrelo::SingleInstance single;
   if (!settingsPath.empty()) {
-    const zumbrelo::SingleInstance::Claim claim = single.ClaimFile(settingsPath);
+    const zumbrelo::SingleInstance::Claim claim = single.ClaimFile(settingsPath, startupId);
     if (!single.Problem().isEmpty())
       std::fprintf(stderr, "zumbrelo: %s\n", single.Problem().toLocal8Bit().constData());
     if (claim == zumbrelo::SingleInstance::Claim::HandedOver) return 0;
+    if (claim == zumbrelo::SingleInstance::Claim::NotHeard) {
+      // No window of this run answers the launch: its busy cursor ends here.
+      zumbrelo::Glue().EndStartup(startupId);
+      return 0;
+    }
   }
 
   int result = 0;
   {
     zumbrelo::TForm1 form(std::move(pathSource), &zumbrelo::CurrentLocalDateTime);
     QObject::connect(&single, &zumbrelo::SingleInstance::BringForwardRequested, &form,
-                     [&form] { zumbrelo::BringForward(&form); });
+                     [&form](const QByteArray& id) { zumbrelo::BringForward(&form, id); });
     // A copy that stays only to serve the clipboard holds no claim.
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &single, &zumbrelo::SingleInstance::Release);
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,

@@ -5,10 +5,13 @@
 # context switches of all threads) over 60 s of idle counting, resident memory after settling,
 # and the time from process start until the window is mapped (median of several starts). Beside
 # them a copy of the program with bench/refresh_probe preloaded gives the lag of each refresh
-# behind the clock's second. Then runs the counter benchmark and prints its tick ratios.
+# behind the clock's second. Then the time from SIGTERM until the process has ended while each of
+# the three start-up message boxes waits (first start, read failure, file error), and the
+# counter benchmark with its tick ratios.
 # Usage: scripts/bench.sh            (ZUMBRELO_BENCH_SECONDS, ZUMBRELO_BENCH_STARTS to change;
 #                                      ZUMBRELO_HARDEN=OFF measures an unhardened build)
 #        scripts/bench.sh --callgrind  instruction profiles of start-up and of 20 s idle instead
+#        scripts/bench.sh --endings    only the endings at the start-up boxes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -110,6 +113,68 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
+# The endings at the start-up boxes: for each box, ZUMBRELO_BENCH_STARTS runs from a folder of
+# their own; each waits until the box is mapped and has settled in its loop, then the time from
+# SIGTERM until the process is reaped (ms). A run that ends otherwise than with status 0 fails.
+box_endings() {
+  local box run pid t0 t1 status dialog w
+  for box in first-start read-failure file-error; do
+    : >"$tmp/ending.$box"
+    for run in $(seq "$starts"); do
+      local dir=$tmp/box-$box-$run
+      mkdir -p "$dir"
+      cp "$build/Zumbrelo" "$dir/Zumbrelo"
+      case $box in
+        read-failure)
+          printf '[MainWindow]\r\nX=40\r\nY=40\r\nW=346\r\nH=110\r\n\r\n[Prof]\r\nStart=1E400\r\nCigsPerDay=20\r\nYensPerBox=280\r\n\r\n' \
+            >"$dir/Zumbrelo.ini" ;;
+        file-error) mkdir "$dir/Zumbrelo.ini" ;;
+      esac
+      (cd "$dir" && exec ./Zumbrelo) >"$tmp/box-$box.log" 2>&1 &
+      pid=$!
+      pids+=("$pid")
+      # The box: a mapped dialog-type window of the process.
+      dialog=
+      local deadline=$((SECONDS + 30))
+      until [ -n "$dialog" ]; do
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+          xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
+            dialog=$w
+        done
+        if [ -z "$dialog" ] && { [ $SECONDS -ge $deadline ] || ! kill -0 "$pid" 2>/dev/null; }; then
+          echo "the $box box never showed" >&2
+          cat "$tmp/box-$box.log" >&2
+          exit 1
+        fi
+        [ -n "$dialog" ] || sleep 0.02
+      done
+      sleep 0.5
+      t0=$(date +%s%N)
+      kill -TERM "$pid"
+      status=0
+      wait "$pid" || status=$?
+      t1=$(date +%s%N)
+      if [ "$status" -ne 0 ]; then
+        echo "SIGTERM at the $box box: exit status $status" >&2
+        cat "$tmp/box-$box.log" >&2
+        exit 1
+      fi
+      echo $(((t1 - t0) / 1000000)) >>"$tmp/ending.$box"
+    done
+  done
+  echo
+  echo "SIGTERM at a start-up message box until the process has ended (ms; aim: well under 2000)"
+  for box in first-start read-failure file-error; do
+    printf '  %-14s median %5s  max %5s  samples: %s\n' "$box" "$(median <"$tmp/ending.$box")" \
+      "$(sort -n "$tmp/ending.$box" | tail -n 1)" "$(tr '\n' ' ' <"$tmp/ending.$box")"
+  done
+}
+
+if [ "${1:-}" = "--endings" ]; then
+  box_endings
+  exit 0
+fi
+
 # Instruction counts (repeatable, unlike times): start-up until mapped plus 3 s, then 20 s of
 # idle counting, for the program and for the bare window with text; profiles stay in build-bench.
 if [ "${1:-}" = "--callgrind" ]; then
@@ -207,6 +272,8 @@ row "start until mapped (ms)" "${startms[program]}" "${startms[minimal]}" \
   "$(ratio "${startms[program]}" "${startms[minimal]}")" "<=1.2" "${startms[text]}" "$(ratio "${startms[program]}" "${startms[text]}")"
 for n in "${names[@]}"; do echo "  start-up samples, $n (ms): $(tr '\n' ' ' <"$tmp/start.$n")"; done
 echo "  refresh lag behind the clock's second over $lag_n refreshes: median ${lag_median:-n/a} ms, max ${lag_max:-n/a} ms (aim: median < 5 ms)"
+
+box_endings
 
 # The counter benchmark: tick costs against a bare clock read.
 "$build/bench/counter_bench" --benchmark_format=json --benchmark_min_time=0.5 \

@@ -10,7 +10,7 @@ run=(xvfb openbox)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils xclip
       faketime imagemagick clang libclang-rt-14-dev python3 locales-all libsm-dev libice-dev acl
       desktop-file-utils appstream dpkg-dev file util-linux git clang-format clang-tidy
-      dbus dbus-bin systemd dunst at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+      dbus dbus-bin systemd dunst at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib
       lintian devscripts man-db mutter metacity xfwm4 xfce4-settings xfconf)
 
 case "${1:-}" in

@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include <QApplication>
@@ -28,6 +31,10 @@
 
 namespace zumbrelo {
 namespace {
+
+constexpr std::string_view kRequestHead = "zumbrelo forward 1\nstartup-id=";
+static_assert(SingleInstance::kMaxRequest ==
+              static_cast<qsizetype>(kRequestHead.size()) + SingleInstance::kMaxStartupId + 1);
 
 // A slow or silent peer is dropped after this long, so no one can hold the channel.
 constexpr int kPeerTimeoutMs = 2000;
@@ -78,11 +85,29 @@ SingleInstance::~SingleInstance() {
   Release();
 }
 
-QByteArray SingleInstance::Request() {
-  return QByteArrayLiteral("zumbrelo forward 1\n");
+QByteArray SingleInstance::Request(const QByteArray& startupId) {
+  return QByteArray(kRequestHead.data(), static_cast<qsizetype>(kRequestHead.size())) +
+         (IsStartupId(startupId) ? startupId : QByteArray()) + '\n';
 }
 
-SingleInstance::Claim SingleInstance::ClaimFile(const std::string& settingsPath) {
+SingleInstance::Received SingleInstance::ReadRequest(QByteArrayView bytes, QByteArray* startupId) {
+  const QByteArrayView head(kRequestHead.data(), static_cast<qsizetype>(kRequestHead.size()));
+  if (bytes.size() <= head.size())
+    return head.startsWith(bytes) ? Received::Partial : Received::Dropped;
+  if (!bytes.startsWith(head)) return Received::Dropped;
+  const QByteArrayView rest = bytes.sliced(head.size());
+  const qsizetype end = rest.indexOf('\n');
+  const QByteArrayView id = end < 0 ? rest : rest.first(end);
+  // An empty id is the request without one; anything after the line end is not the request.
+  if ((!id.isEmpty() && !IsStartupId(id)) || (end >= 0 && end + 1 != rest.size()))
+    return Received::Dropped;
+  if (end < 0) return Received::Partial;
+  if (startupId != nullptr) *startupId = id.toByteArray();
+  return Received::Complete;
+}
+
+SingleInstance::Claim SingleInstance::ClaimFile(const std::string& settingsPath,
+                                                const QByteArray& startupId) {
   const std::optional<std::string> folder = ClaimFolder(problem_);
   if (!folder) return Claim::Unclaimed;
   const QByteArray name =
@@ -117,14 +142,16 @@ SingleInstance::Claim SingleInstance::ClaimFile(const std::string& settingsPath)
       if (socket.waitForConnected(500)) break;
       if (deadline.hasExpired()) {
         problem_ = socketPath_ + QStringLiteral(": ") + socket.errorString();
-        return Claim::HandedOver;
+        return Claim::NotHeard;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    socket.write(Request());
-    socket.waitForBytesWritten(1000);
+    const QByteArray request = Request(startupId);
+    const bool sent = socket.write(request) == request.size() &&
+                      (socket.bytesToWrite() == 0 || socket.waitForBytesWritten(1000));
+    if (!sent) problem_ = socketPath_ + QStringLiteral(": ") + socket.errorString();
     socket.disconnectFromServer();
-    return Claim::HandedOver;
+    return sent ? Claim::HandedOver : Claim::NotHeard;
   }
 
   // The lock is ours, so any socket file left there is a dead copy's.
@@ -165,36 +192,64 @@ void SingleInstance::Serve(QLocalSocket* socket) {
     socket->deleteLater();
     return;
   }
-  // Never more than the one request is read in.
-  const QByteArray request = Request();
-  socket->setReadBufferSize(request.size());
+  // Never more than the longest request is read in.
+  socket->setReadBufferSize(kMaxRequest);
   auto* timer = new QTimer(socket);
   timer->setSingleShot(true);
   connect(timer, &QTimer::timeout, socket, &QLocalSocket::abort);
   timer->start(kPeerTimeoutMs);
   auto received = std::make_shared<QByteArray>();
-  connect(socket, &QLocalSocket::readyRead, this, [this, socket, received, request] {
-    received->append(socket->read(request.size() - received->size()));
-    if (!request.startsWith(*received)) {
-      socket->abort();
-    } else if (*received == request) {
-      socket->abort();
-      emit BringForwardRequested();
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] {
+    received->append(socket->read(kMaxRequest - received->size()));
+    QByteArray startupId;
+    switch (ReadRequest(*received, &startupId)) {
+      case Received::Partial:
+        if (received->size() >= kMaxRequest) socket->abort();
+        break;
+      case Received::Dropped: socket->abort(); break;
+      case Received::Complete:
+        socket->abort();
+        emit BringForwardRequested(startupId);
+        break;
     }
   });
 }
 
-void BringForward(QWidget* window) {
+bool IsStartupId(QByteArrayView id) {
+  if (id.isEmpty() || id.size() > SingleInstance::kMaxStartupId) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-_.:/;@+=,~").find(c) != std::string_view::npos;
+  });
+}
+
+std::optional<std::uint32_t> StartupTime(QByteArrayView id) {
+  const qsizetype at = id.lastIndexOf(QByteArrayView("_TIME"));
+  if (at < 0) return std::nullopt;
+  const std::string_view digits(id.data() + at + 5, static_cast<std::size_t>(id.size() - at - 5));
+  std::uint32_t time = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), time);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || time == 0)
+    return std::nullopt;
+  return time;
+}
+
+void BringForward(QWidget* window, const QByteArray& startupId) {
   // An open dialog or message box keeps the input: it is the one brought forward.
   QWidget* target = QApplication::activeModalWidget();
   if (target == nullptr) {
-    // Not shown yet (a start-up message box is being answered) or ended: nothing to show.
-    if (window == nullptr || !window->isVisible()) return;
+    // Not shown yet (a start-up message box is being answered) or ended: nothing to show, but
+    // the launcher still learns that its launch is over.
+    if (window == nullptr || !window->isVisible()) {
+      Glue().EndStartup(startupId);
+      return;
+    }
     target = window;
   }
   if (target->isMinimized()) target->setWindowState(target->windowState() & ~Qt::WindowMinimized);
   target->show();
-  Glue().Activate(target);
+  Glue().ActivateForLaunch(target, startupId, StartupTime(startupId));
+  Glue().EndStartup(startupId);
 }
 
 }  // namespace zumbrelo

@@ -30,6 +30,13 @@ void WindowGlue::Activate(QWidget* window) {
   window->activateWindow();
 }
 
+void WindowGlue::ActivateForLaunch(QWidget* window, const QByteArray&,
+                                   std::optional<std::uint32_t>) {
+  Activate(window);
+}
+
+void WindowGlue::EndStartup(const QByteArray&) {}
+
 bool IsX11() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
 }

@@ -2,8 +2,10 @@
 // Window-manager glue: window type, task-bar state, frame extents, activation, window properties.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
+#include <QByteArray>
 #include <QMargins>
 #include <QString>
 
@@ -33,6 +35,14 @@ class WindowGlue {
   // Brings a window to the front and asks for the focus (Qt's request, on every platform; on X11
   // _NET_ACTIVE_WINDOW with source 1 and the last event's time, sent at the map when unmapped).
   virtual void Activate(QWidget* window);
+  // Activates a shown window for a launcher's launch: on X11 the window names the launch
+  // (_NET_STARTUP_ID) and asks for the focus with _NET_ACTIVE_WINDOW, source 1 and the launch's
+  // time; without that time, or elsewhere, as Activate.
+  virtual void ActivateForLaunch(QWidget* window, const QByteArray& startupId,
+                                 std::optional<std::uint32_t> launchTime);
+  // Ends a launcher's startup sequence (on X11 "remove:" on _NET_STARTUP_INFO), so its busy
+  // cursor stops; the id is one IsStartupId accepts, and an empty one does nothing.
+  virtual void EndStartup(const QByteArray& startupId);
   // A UTF8_STRING property on a top-level window's native window, for scripts to read.
   virtual void SetTextProperty(QWidget* window, const char* name, const QString& text) = 0;
   // Whether a program (a clipboard manager) would take over the clipboard when this one ends.

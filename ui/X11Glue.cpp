@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
+#include <QByteArray>
 #include <QWidget>
 #include <QWindow>
 
@@ -167,6 +169,62 @@ class X11Glue : public WindowGlue {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(handle->winId()),
                         Atom(c, name), Atom(c, "UTF8_STRING"), 8,
                         static_cast<uint32_t>(utf8.size()), utf8.constData());
+    xcb_flush(c);
+  }
+
+  void ActivateForLaunch(QWidget* window, const QByteArray& startupId,
+                         std::optional<std::uint32_t> launchTime) override {
+    xcb_connection_t* c = connection_;
+    const xcb_window_t id = NativeId(window);
+    if (!c || !id) {
+      Activate(window);
+      return;
+    }
+    // The window answers this launch: a window manager that tracks launches matches the two.
+    if (!startupId.isEmpty())
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, "_NET_STARTUP_ID"),
+                          Atom(c, "UTF8_STRING"), 8, static_cast<uint32_t>(startupId.size()),
+                          startupId.constData());
+    const xcb_atom_t activeWindow = Atom(c, "_NET_ACTIVE_WINDOW");
+    const std::vector<xcb_atom_t> supported = AtomList(c, Root(c), Atom(c, "_NET_SUPPORTED"));
+    if (!launchTime ||
+        std::find(supported.begin(), supported.end(), activeWindow) == supported.end()) {
+      xcb_flush(c);
+      Activate(window);
+      return;
+    }
+    // Qt's own request carries the time of the last event this copy saw; the user's launch came
+    // later, and a window manager that prevents focus stealing judges the request by its time.
+    window->raise();
+    const xcb_window_t focused = NativeId(QApplication::activeWindow());
+    SendToRoot(c, id, activeWindow, {1u, *launchTime, focused, 0u, 0u});
+    xcb_flush(c);
+  }
+
+  void EndStartup(const QByteArray& startupId) override {
+    xcb_connection_t* c = connection_;
+    if (!c || startupId.isEmpty()) return;
+    // The ids that reach here hold nothing that the message's values would have to quote.
+    QByteArray message = QByteArrayLiteral("remove: ID=") + startupId;
+    message.append('\0');
+    // Receivers put a message together by the window that sent it: one made for the message.
+    const xcb_window_t sender = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, sender, Root(c), -100, -100, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 8;
+    event.window = sender;
+    event.type = Atom(c, "_NET_STARTUP_INFO_BEGIN");
+    for (qsizetype at = 0; at < message.size(); at += 20) {
+      std::memset(event.data.data8, 0, sizeof event.data.data8);
+      std::memcpy(event.data.data8, message.constData() + at,
+                  static_cast<std::size_t>(std::min<qsizetype>(20, message.size() - at)));
+      xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_PROPERTY_CHANGE,
+                     reinterpret_cast<const char*>(&event));
+      event.type = Atom(c, "_NET_STARTUP_INFO");
+    }
+    xcb_destroy_window(c, sender);
     xcb_flush(c);
   }
 

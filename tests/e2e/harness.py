@@ -263,8 +263,9 @@ def window_manager():
 class XSession:
     """A private Xvfb display with a window manager (ZUMBRELO_WM, openbox by default)."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, wm=None):
         self.workdir = workdir
+        self.wm = wm
         self.procs = []
         self.display = None
         self.env = None
@@ -313,7 +314,7 @@ class XSession:
         env.pop("SESSION_MANAGER", None)
         self.env = env
 
-        self.wm = window_manager()
+        self.wm = self.wm or window_manager()
         wm = subprocess.Popen(
             WINDOW_MANAGERS[self.wm], env=env, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
@@ -733,11 +734,14 @@ class E2ETestCase(unittest.TestCase):
     """Each test gets a fresh folder with a copy of the program and, unless share_session says
     otherwise, its own X server."""
 
+    # A window manager that a test class needs whatever ZUMBRELO_WM says (None: ZUMBRELO_WM's).
+    wm = None
+
     def setUp(self):
         self.exe_source = exe_path()
         self.tmp = tempfile.mkdtemp(prefix="zumbrelo-e2e-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
-        self.session = XSession(self.tmp).start()
+        self.session = XSession(self.tmp, self.wm).start()
         self.addCleanup(self.session.stop)
         # Every message box a test waits for is seen through this watch, so that its "no
         # message box" checks have their positive control.

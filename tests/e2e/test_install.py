@@ -89,6 +89,9 @@ class InstalledFiles(unittest.TestCase):
         self.assertEqual(entry["Icon"], APP_ID)
         self.assertEqual(entry["Categories"], "Utility;Qt;")
         self.assertEqual(entry["StartupWMClass"], "Zumbrelo")
+        # Every start ends the launcher's startup sequence (the window's map, or the running
+        # copy it hands over to), so launchers may pass one and show their busy cursor.
+        self.assertEqual(entry["StartupNotify"], "true")
 
     def test_metainfo_validates(self):
         path = os.path.join(stage(), INSTALLED[3])
@@ -159,7 +162,8 @@ class ManualPage(unittest.TestCase):
             self.assertIn(signame, parts["SIGNALS"])
         statuses = re.findall(r"^ {7}(\d+) ", parts["EXIT STATUS"], re.M)
         self.assertEqual(statuses, ["0", "1", "2"])
-        for variable in ("XDG_CONFIG_HOME", "HOME", "DISPLAY", "QT_QPA_PLATFORM", "TZ"):
+        for variable in ("XDG_CONFIG_HOME", "HOME", "DISPLAY", "QT_QPA_PLATFORM", "TZ",
+                         "DESKTOP_STARTUP_ID"):
             self.assertRegex(parts["ENVIRONMENT"], r"(?m)^ {7}%s( |$)" % variable)
 
     def test_copyright_and_changelog(self):

@@ -2,21 +2,29 @@
 """One running counter per settings file: a later start on the same file brings the running
 copy's window forward and ends; its hand-over channel takes one request from the same user only."""
 
+import fcntl
 import hashlib
+import json
 import os
+import queue
 import socket
 import subprocess
 import sys
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as h  # noqa: E402
 
 NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
-REQUEST = b"zumbrelo forward 1\n"
+REQUEST = b"zumbrelo forward 1\nstartup-id=\n"
+WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "startup_watch.py")
+# python3-xlib comes as a Debian package, for the system's own Python.
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
-class SingleCopy(h.E2ETestCase):
+class Starts(h.E2ETestCase):
+    """Starts of the program on one settings file, and what the launcher sees of them."""
 
     def start(self, prog):
         prog.start()
@@ -27,13 +35,80 @@ class SingleCopy(h.E2ETestCase):
         name = hashlib.sha256(os.path.realpath(prog.ini).encode()).hexdigest()[:32]
         return os.path.join(self.session.env["XDG_RUNTIME_DIR"], "zumbrelo", name + ".sock")
 
-    def second_start(self, folder_prog):
+    def second_start(self, folder_prog, env=None):
         """Starts the program again on the same file; returns its exit status, which it must
         give within a few seconds."""
-        second = h.Program(self.session, folder_prog.folder)
+        second = h.Program(self.session, folder_prog.folder, env=env)
         second.start()
         self.addCleanup(second.stop)
         return second.wait_exit(timeout=10), second
+
+    def x_time(self):
+        out = subprocess.run([SYSTEM_PYTHON, WATCHER, "time"], env=self.session.env,
+                             capture_output=True, timeout=10, check=True).stdout
+        return int(out)
+
+    def startup_messages(self):
+        """Starts the watcher of startup-notification messages; returns a function that waits
+        for one that the predicate accepts and returns all seen since the last call."""
+        watcher = subprocess.Popen([SYSTEM_PYTHON, WATCHER, "watch"], env=self.session.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   start_new_session=True)
+        self.addCleanup(watcher.stderr.close)
+        self.addCleanup(watcher.stdout.close)
+        self.addCleanup(h.kill_group, watcher)
+        lines = queue.Queue()
+
+        def pump():
+            for raw in watcher.stdout:
+                lines.put(raw.decode())
+        threading.Thread(target=pump, daemon=True).start()
+        first = lines.get(timeout=h.TIMEOUT) if watcher.poll() is None else ""
+        if first != "ready\n":
+            raise AssertionError("the message watcher did not start: %r %s"
+                                 % (first, watcher.stderr.read().decode(errors="replace")))
+        seen = []
+
+        def wait(predicate, what):
+            def found():
+                while not lines.empty():
+                    seen.append(json.loads(lines.get()))
+                if watcher.poll() is not None:
+                    raise AssertionError("the message watcher ended: %s"
+                                         % watcher.stderr.read().decode(errors="replace"))
+                return any(predicate(m) for m in seen)
+            h.wait_for(found, what="%s (seen %r)" % (what, seen))
+            got = list(seen)
+            seen.clear()
+            return got
+        return wait
+
+    def two_counters(self):
+        """The first copy and another counter's window, which the user then goes to."""
+        first = self.new_program(h.settings_lines())
+        main = self.start(first)
+        other = self.new_program(h.settings_lines(), sub="other")
+        other_main = self.start(other)
+        return first, main, other_main
+
+    def launch(self, first, startup_id):
+        """A second start on the first copy's file from a launcher with this startup id."""
+        status, second = self.second_start(first, env={"DESKTOP_STARTUP_ID": startup_id})
+        self.assertEqual(status, 0, second.output())
+        self.assertEqual(second.output(), "")
+
+    def start_command(self, prog):
+        """Program.start with the command in prog.prefix alone."""
+        env = dict(self.session.env)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        prog.log = open(os.path.join(self.tmp, "other.log"), "wb")
+        prog.proc = subprocess.Popen(prog.prefix, cwd=prog.folder, env=env, stdout=prog.log,
+                                     stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(prog.stop)
+        return self.wait_main(prog)
+
+
+class SingleCopy(Starts):
 
     def test_a_second_start_brings_the_first_forward(self):
         first = self.new_program(h.settings_lines())
@@ -59,15 +134,56 @@ class SingleCopy(h.E2ETestCase):
         self.assertEqual(first.read_ini(), before)
         self.assertTrue(first.running() and other.running())
 
-    def start_command(self, prog):
-        """Program.start with the command in prog.prefix alone."""
-        env = dict(self.session.env)
-        env["QT_QPA_PLATFORM"] = "xcb"
-        prog.log = open(os.path.join(self.tmp, "other.log"), "wb")
-        prog.proc = subprocess.Popen(prog.prefix, cwd=prog.folder, env=env, stdout=prog.log,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
-        self.addCleanup(prog.stop)
-        return self.wait_main(prog)
+    def test_a_second_start_hands_over_the_launchers_time_and_id(self):
+        first, main, other_main = self.two_counters()
+        wait_message = self.startup_messages()
+        before = first.read_ini()
+
+        def launch_after_leaving(form):
+            """A launch after the user went to the other window: its id is the form with the
+            time of the launch."""
+            self.session.activate(other_main)
+            startup_id = form % self.x_time()
+            self.launch(first, startup_id)
+            h.wait_for(lambda: self.session.active_window() == main,
+                       what="the first copy's window to become active (active %s)"
+                       % self.session.active_window())
+            return startup_id
+
+        good = launch_after_leaving("openbox/Zumbrelo/1234-0-host.example_TIME%d")
+        # The window names the launch it answers, and the launcher's sequence is removed.
+        self.assertEqual(self.session.utf8_prop(main, "_NET_STARTUP_ID"), good)
+        self.assertEqual(wait_message(lambda m: m == "remove: ID=" + good,
+                                      "the launch's removal"), ["remove: ID=" + good])
+
+        # An id that is not a launcher's is not passed on: the window still comes forward, as
+        # without an id. The next good launch is the control: only its removal arrives.
+        launch_after_leaving('bad id"\\_TIME%d')
+        control = launch_after_leaving("host;1700000000;1;1234_TIME%d")
+        self.assertEqual(wait_message(lambda m: "1700000000" in m, "the control's removal"),
+                         ["remove: ID=" + control])
+        self.assertEqual(self.session.utf8_prop(main, "_NET_STARTUP_ID"), control)
+        self.assertEqual(first.read_ini(), before)
+
+    def test_a_start_that_nobody_answers_ends_its_launch_itself(self):
+        """A copy that holds the file but never listens (hung at its start): the later start
+        gives up, and the launcher's busy cursor does not wait for a window that never comes."""
+        first = self.new_program(h.settings_lines())
+        before = first.read_ini()
+        lock_path = self.socket_path(first)[:-len(".sock")] + ".lock"
+        os.makedirs(os.path.dirname(lock_path), mode=0o700, exist_ok=True)
+        lock = open(lock_path, "wb")
+        self.addCleanup(lock.close)
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        wait_message = self.startup_messages()
+        startup_id = "launcher/Zumbrelo/3-0-host_TIME%d" % self.x_time()
+        status, second = self.second_start(first, env={"DESKTOP_STARTUP_ID": startup_id})
+        self.assertEqual(status, 0, second.output())
+        self.assertIn(self.socket_path(first), second.output())
+        self.assertEqual(wait_message(lambda m: startup_id in m, "the launch's removal"),
+                         ["remove: ID=" + startup_id])
+        self.assertEqual(self.session.search(name=h.MAIN_TITLE), [])
+        self.assertEqual(first.read_ini(), before)
 
     def test_a_killed_copy_does_not_block_the_next_start(self):
         first = self.new_program(h.settings_lines())
@@ -136,6 +252,30 @@ class SingleCopy(h.E2ETestCase):
             s.sendall(REQUEST)
         h.wait_for(lambda: self.session.active_window() == main,
                    what="the window to come forward on the request")
+
+
+class LaunchTime(Starts):
+    """Under a window manager that keeps a window from taking the focus with a request older
+    than the user's last action (mutter, GNOME's): a copy that came forward at the time of the
+    last event it saw would only ask for attention."""
+
+    wm = "mutter"
+
+    def test_the_launch_time_decides_whether_the_window_comes_forward(self):
+        first, main, other_main = self.two_counters()
+        # A launch from before the user went to the other window does not take the focus.
+        stale = "launcher/Zumbrelo/1-0-host_TIME%d" % self.x_time()
+        self.session.activate(other_main)
+        self.session.key("Right")
+        self.launch(first, stale)
+        h.wait_for(lambda: "_NET_WM_STATE_DEMANDS_ATTENTION" in self.session.atoms(
+            main, "_NET_WM_STATE"), what="the window to ask for attention")
+        self.assertEqual(self.session.active_window(), other_main)
+        # One from after it does.
+        self.launch(first, "launcher/Zumbrelo/2-0-host_TIME%d" % self.x_time())
+        h.wait_for(lambda: self.session.active_window() == main,
+                   what="the first copy's window to become active (active %s)"
+                   % self.session.active_window())
 
 
 if __name__ == "__main__":

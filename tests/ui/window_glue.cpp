@@ -26,6 +26,12 @@ TEST(WindowGlue, OffX11EveryRequestIsANoOpAndActivationStaysQts) {
   EXPECT_TRUE(window.testAttribute(Qt::WA_X11NetWmWindowTypeUtility));
   glue.Activate(&window);
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  // A launch's activation is Qt's too, and its end does nothing.
+  QWidget other;
+  other.show();
+  glue.EndStartup("launch_TIME5");
+  glue.ActivateForLaunch(&other, "launch_TIME5", 5u);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
 }
 
 }  // namespace
