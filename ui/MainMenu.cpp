@@ -15,33 +15,33 @@
 namespace zumbrelo {
 
 MainMenu::MainMenu(TForm1& form) : QObject(&form), form_(form) {
-  Menu = new QMenu(&form);
-  Menu->setObjectName(QStringLiteral("ContextMenu"));
-  Settings = Menu->addAction(FromSjis(Sjis(Txt::MenuSettings)));
-  Copy = Menu->addAction(FromSjis(Sjis(Txt::MenuCopy)));
-  Notify = Menu->addAction(FromSjis(Sjis(Txt::MenuNotify)));
-  Notify->setCheckable(true);
-  Menu->addSeparator();
-  Exit = Menu->addAction(FromSjis(Sjis(Txt::MenuExit)));
+  ContextMenu = new QMenu(&form);
+  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+  MenuSettings = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuSettings)));
+  MenuCopy = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuCopy)));
+  MenuNotify = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuNotify)));
+  MenuNotify->setCheckable(true);
+  ContextMenu->addSeparator();
+  MenuExit = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuExit)));
   // Queued, so the menu has closed before a dialog opens or the window closes.
-  connect(Settings, &QAction::triggered, &form, &TForm1::BtnGoConfClick, Qt::QueuedConnection);
-  connect(Copy, &QAction::triggered, &form, &TForm1::BtnClipClick, Qt::QueuedConnection);
+  connect(MenuSettings, &QAction::triggered, &form, &TForm1::BtnGoConfClick, Qt::QueuedConnection);
+  connect(MenuCopy, &QAction::triggered, &form, &TForm1::BtnClipClick, Qt::QueuedConnection);
   // A confirmed change like the dialog's: it reaches the file at once, not only at the close
   // (queued, so that a message about a failed save never opens inside the menu's handling).
   connect(
-      Notify, &QAction::toggled, &form,
+      MenuNotify, &QAction::toggled, &form,
       [&form](bool on) {
-        if (zumbrelo::Settings.NotifyMilestones == on) return;
-        zumbrelo::Settings.NotifyMilestones = on;
+        if (Settings.NotifyMilestones == on) return;
+        Settings.NotifyMilestones = on;
         form.SettingsConfirmed({&TSettings::NotifyMilestones});
         form.SaveConfirmedSettings();
       },
       Qt::QueuedConnection);
-  connect(Exit, &QAction::triggered, &form, &QWidget::close, Qt::QueuedConnection);
+  connect(MenuExit, &QAction::triggered, &form, &QWidget::close, Qt::QueuedConnection);
   // The edits keep their own menu; every other control shows the window's (their context menu
   // events do not reach the form, since they stop mouse events from travelling up).
   for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (child == Menu) continue;
+    if (child == ContextMenu) continue;
     child->installEventFilter(this);
     for (QWidget* inner : child->findChildren<QWidget*>())
       if (!qobject_cast<QLineEdit*>(inner)) inner->installEventFilter(this);
@@ -49,10 +49,10 @@ MainMenu::MainMenu(TForm1& form) : QObject(&form), form_(form) {
 }
 
 void MainMenu::Show(const QPoint& globalPos, bool byKeyboard) {
-  if (Menu->isVisible()) return;
-  Notify->setChecked(zumbrelo::Settings.NotifyMilestones);
-  Menu->popup(globalPos);
-  if (byKeyboard) Menu->setActiveAction(Settings);
+  if (ContextMenu->isVisible()) return;
+  MenuNotify->setChecked(Settings.NotifyMilestones);
+  ContextMenu->popup(globalPos);
+  if (byKeyboard) ContextMenu->setActiveAction(MenuSettings);
 }
 
 bool MainMenu::KeyPressed(const QKeyEvent& event) {

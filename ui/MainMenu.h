@@ -27,8 +27,8 @@ class MainMenu : public QObject {
   // The Menu key or Shift+F10 (true when the key was one of them and has been handled).
   bool KeyPressed(const QKeyEvent& event);
 
-  QMenu* Menu = nullptr;
-  QAction *Settings = nullptr, *Copy = nullptr, *Notify = nullptr, *Exit = nullptr;
+  QMenu* ContextMenu = nullptr;
+  QAction *MenuSettings = nullptr, *MenuCopy = nullptr, *MenuNotify = nullptr, *MenuExit = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -185,11 +185,11 @@ void TForm1::BuildLayout() {
   }
   for (QWidget* child : routed) autoHide_->Route(child);
   menu_ = new MainMenu(*this);
-  ContextMenu = menu_->Menu;
-  MenuSettings = menu_->Settings;
-  MenuCopy = menu_->Copy;
-  MenuNotify = menu_->Notify;
-  MenuExit = menu_->Exit;
+  ContextMenu = menu_->ContextMenu;
+  MenuSettings = menu_->MenuSettings;
+  MenuCopy = menu_->MenuCopy;
+  MenuNotify = menu_->MenuNotify;
+  MenuExit = menu_->MenuExit;
   UpdateAccessibleNames();
 }
 
