@@ -132,7 +132,7 @@ class TForm1 : public QWidget, public DialogOwner {
   QTimer* Timer1 = nullptr;  // single shot, armed by each tick for just past the coming second
 
   // The context menu (a right click outside the edits, the Menu key, Shift+F10) and its items,
-  // those of the menu's own room.
+  // made and held by MainMenu.
   QMenu* ContextMenu = nullptr;
   QAction *MenuSettings = nullptr, *MenuCopy = nullptr, *MenuNotify = nullptr, *MenuExit = nullptr;
   // Opens the context menu at a global position; from the keyboard its first item is active.
