@@ -105,12 +105,14 @@ TPastTime SplitDateTime(TDateTime value) {
   return r;
 }
 
+double ElapsedDays(TDateTime start, TDateTime now) {
+  return static_cast<double>(static_cast<long double>(now) - static_cast<long double>(start));
+}
+
 TPastTime CalcPastTime(TDateTime start, TDateTime now) {
   start = ClampDateTime(start);
   now = ClampDateTime(now);
-  return detail::CalcPastTimeClamped(
-      start, now,
-      static_cast<double>(static_cast<long double>(now) - static_cast<long double>(start)));
+  return detail::CalcPastTimeClamped(start, now, ElapsedDays(start, now));
 }
 
 TPastTime detail::CalcPastTimeClamped(TDateTime start, TDateTime now, double difference) {

@@ -32,6 +32,10 @@ TDateTime ClampDateTime(TDateTime value);
 // (8.64e18 ms, just below 2^63) so the count always fits 64 bits.
 std::int64_t RoundToMs(double x);
 
+// now − start as the tick forms it from values taken through ClampDateTime: subtracted in
+// extended precision and stored as a double. Its milliseconds (RoundToMs) are the elapsed time's.
+double ElapsedDays(TDateTime start, TDateTime now);
+
 // Calendar date and time of day of one date-time (milliseconds rounded half to even).
 TPastTime SplitDateTime(TDateTime value);
 // Years, months, days and the time of day from start to now, by the calendar borrow rules.

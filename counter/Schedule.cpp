@@ -7,22 +7,13 @@
 
 namespace zumbrelo {
 
-namespace {
-
-std::int64_t MsIntoSecond(std::int64_t ms) {
-  const std::int64_t r = ms % 1000;
-  return r < 0 ? r + 1000 : r;
-}
-
-}  // namespace
-
 int MsToNextSecond(TDateTime now, TDateTime start) {
-  // The tick counts whole milliseconds of now − start, so its seconds turn where now's
-  // milliseconds within the second reach the start's.
-  const std::int64_t startMs = RoundToMs(ClampDateTime(start));
-  const std::int64_t nowMs = RoundToMs(ClampDateTime(now));
-  const std::int64_t into = MsIntoSecond(MsIntoSecond(nowMs) - MsIntoSecond(startMs));
-  return static_cast<int>(1000 - into) + kSecondMarginMs;
+  // The tick's own count of whole milliseconds from start to now, whose seconds it shows.
+  const std::int64_t elapsed = RoundToMs(ElapsedDays(ClampDateTime(start), ClampDateTime(now)));
+  // Counting up, the seconds turn when the count reaches the next thousand; counting down to a
+  // start in the future, when it drops below the thousand it is on.
+  const std::int64_t toTurn = elapsed >= 0 ? 1000 - elapsed % 1000 : -elapsed % 1000 + 1;
+  return static_cast<int>(toTurn) + kSecondMarginMs;
 }
 
 }  // namespace zumbrelo

@@ -17,8 +17,7 @@ std::optional<CounterTexts> CounterTick(const TSettings& settings, TDateTime now
   const TDateTime start = ClampDateTime(settings.StartTime);
 
   state.NowTime = ClampDateTime(now);
-  const double difference = static_cast<double>(static_cast<long double>(state.NowTime) -
-                                                static_cast<long double>(start));
+  const double difference = ElapsedDays(start, state.NowTime);
   state.PastDays = std::fabs(difference);
   state.Past = detail::CalcPastTimeClamped(start, state.NowTime, difference);
 

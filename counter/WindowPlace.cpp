@@ -8,7 +8,9 @@ namespace zumbrelo {
 
 namespace {
 
-constexpr std::int64_t kPieceWidth = 40, kPieceHeight = 20;
+constexpr std::int64_t kPieceWidth = 40, kPieceHeight = 10;
+// Rows taken for the title bar where the frame has none that could hold such a piece.
+constexpr std::int64_t kTitleRowsWithoutFrame = 20;
 constexpr std::int32_t kDesignedLeft = 200, kDesignedTop = 100;
 
 // The file's 32-bit values may add up beyond 32 bits.
@@ -25,7 +27,8 @@ std::int64_t Overlap(Span a, Span b) {
 bool TitleBarReachable(const WindowBounds& window, int titleHeight,
                        const std::vector<WindowBounds>& areas) {
   const Span across{window.X, std::int64_t{window.X} + std::max(0, window.W)};
-  const Span down{window.Y, std::int64_t{window.Y} + std::max<std::int64_t>(titleHeight, 20)};
+  const std::int64_t rows = titleHeight >= kPieceHeight ? titleHeight : kTitleRowsWithoutFrame;
+  const Span down{window.Y, std::int64_t{window.Y} + rows};
   return std::any_of(areas.begin(), areas.end(), [&](const WindowBounds& a) {
     return Overlap(across, {a.X, std::int64_t{a.X} + a.W}) >= kPieceWidth &&
            Overlap(down, {a.Y, std::int64_t{a.Y} + a.H}) >= kPieceHeight;

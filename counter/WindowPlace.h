@@ -11,8 +11,9 @@ namespace zumbrelo {
 // Where the main window may open and where its dialog goes. Rectangles are outer bounds in
 // screen pixels (X, Y, W, H); screen areas are the parts that panels leave free.
 
-// Whether a 40 x 20 pixel piece of the title bar lies on one of the areas. The title bar is the
-// top titleHeight rows of the window (20 at least, so that a piece of that height fits).
+// Whether a piece of at least 40 x 10 pixels of the title bar lies on one of the areas. The
+// title bar is the frame's top, titleHeight rows; where the window manager gives no frame top
+// that could hold such a piece (fewer than 10 rows, 0 for none), the window's top 20 rows.
 bool TitleBarReachable(const WindowBounds& window, int titleHeight,
                        const std::vector<WindowBounds>& areas);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit1.h"
 
-#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <QAction>
@@ -9,42 +9,35 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QFont>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
-#include <QStyleOptionProgressBar>
 #include <QTimer>
 #include <QWindow>
 
-#include "counter/AutoHide.h"
 #include "counter/Clock.h"
 #include "counter/MainWindowRules.h"
 #include "counter/Report.h"
 #include "counter/Schedule.h"
-#include "counter/WindowFrame.h"
-#include "counter/WindowPlace.h"
 #include "settings/CaptionList.h"
 #include "settings/Cp932.h"
 #include "settings/FileStore.h"
+#include "settings/SettingsKeeper.h"
 #include "settings/Texts.h"
+#include "ui/AutoHider.h"
 #include "ui/Button.h"
+#include "ui/MainControls.h"
+#include "ui/MainMenu.h"
 #include "ui/Notifier.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit2.h"
 #include "ui/WindowGlue.h"
+#include "ui/WindowPlacement.h"
 
 namespace zumbrelo {
 
@@ -60,153 +53,6 @@ constexpr int kClientWidth = 338, kClientHeight = 83;
 constexpr int kDesignedLeft = 200, kDesignedTop = 100;
 // Panel4 keeps its distance to the right edge.
 constexpr int kPanel4Right = kClientWidth - 278;
-// Qt keeps two pixels inside the frame on each side; the designed edits hold two digits of a
-// 12 pixel face in 19 pixels only with one pixel on the left and none on the right. A text too
-// wide for that (2511 life days in 29 pixels of a substitute face) may use every pixel between
-// the frame lines.
-constexpr QMargins kTextMargins(-1, 0, -2, 0), kTightTextMargins(-3, 0, -3, 0);
-constexpr int kQtTextInset = 2;
-// 25 ms apart: five seconds for the first map.
-constexpr int kMaxUnexposedChecks = 200;
-
-// Bars without a style sheet (whose painting is costly): a segmented bar draws its fill as
-// separate blocks over the application style's groove; a smooth bar is the style's own band.
-class SegmentedBarStyle : public QProxyStyle {
- public:
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
-    if (element != CE_ProgressBarContents || bar == nullptr || bar->maximum <= bar->minimum) {
-      QProxyStyle::drawControl(element, option, painter, widget);
-      return;
-    }
-    constexpr int kBlock = 5, kGap = 2;
-    const QRect r = option->rect.adjusted(2, 2, -2, -2);
-    const qint64 done =
-        std::clamp<qint64>(bar->progress - bar->minimum, 0, qint64(bar->maximum) - bar->minimum);
-    const int filled = static_cast<int>(r.width() * done / (qint64(bar->maximum) - bar->minimum));
-    const QBrush brush = option->palette.brush(QPalette::Highlight);
-    for (int x = 0; x < filled; x += kBlock + kGap)
-      painter->fillRect(QRect(r.x() + x, r.y(), std::min(kBlock, filled - x), r.height()), brush);
-  }
-};
-
-QStyle* SegmentedStyle() {
-  static QPointer<QStyle> style;
-  if (!style) {
-    style = new SegmentedBarStyle;
-    style->setParent(qApp);
-  }
-  return style;
-}
-
-void SetBarLook(QProgressBar* bar, bool smooth) {
-  bar->setProperty("smooth", smooth);
-  bar->setStyle(smooth ? nullptr : SegmentedStyle());
-}
-
-QWidget* MakePanel(QWidget* parent, const char* name, int l, int t, int w, int h) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(QLatin1String(name));
-  panel->setGeometry(l, t, w, h);
-  return panel;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
-                  int h) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setTextFormat(Qt::PlainText);
-  label->setProperty("designedWidth", w);
-  // Opaque, like the edits: a unit label lies above a long caption that runs under it.
-  label->setAutoFillBackground(true);
-  label->setGeometry(l, t, w, h);
-  return label;
-}
-
-// An edit with a plain one-pixel frame of its own: the style's rounded, shaded frame costs
-// several times the text itself at each repaint, and a style sheet costs more still. Without
-// the style's frame nothing paints the background, so the edit fills it itself: a long label
-// beneath must not show through the digits.
-class FlatEdit : public QLineEdit {
- public:
-  FlatEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
-    setFrame(false);
-    setContentsMargins(1, 1, 1, 1);
-    setAutoFillBackground(true);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QLineEdit::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QColor(0x8a, 0x8a, 0x8a));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  }
-};
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
-                    int h) {
-  auto* edit = new FlatEdit(text, parent);
-  edit->setObjectName(QLatin1String(name));
-  edit->setFocusPolicy(Qt::ClickFocus);
-  edit->setTextMargins(kTextMargins);
-  edit->setGeometry(l, t, w, h);
-  return edit;
-}
-
-TButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
-                    int h) {
-  auto* button = new TButton(text, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setFocusPolicy(Qt::StrongFocus);
-  // Outside a dialog an auto-default button loses its default state when the focus leaves it;
-  // the form routes Enter itself (keyPressEvent).
-  button->setAutoDefault(false);
-  button->setGeometry(l, t, w, h);
-  return button;
-}
-
-QProgressBar* MakeBar(QWidget* parent, const char* name, int max, int l, int t, int w, int h) {
-  auto* bar = new QProgressBar(parent);
-  bar->setObjectName(QLatin1String(name));
-  bar->setRange(0, max);
-  bar->setValue(0);
-  bar->setTextVisible(false);
-  SetBarLook(bar, false);
-  bar->setGeometry(l, t, w, h);
-  return bar;
-}
-
-FrameMargins Frame(const QMargins& m) {
-  return FrameMargins{m.left(), m.top(), m.right(), m.bottom()};
-}
-
-void SetText(QLineEdit* edit, const std::string& text) {
-  const QString value = FromSjis(text);
-  if (edit->text() == value) return;
-  edit->setText(value);
-  const QMargins& room = kTextMargins;
-  const int designedWidth =
-      edit->contentsRect().width() - room.left() - room.right() - 2 * kQtTextInset;
-  // The text and the cursor's pixel after it.
-  const int used = edit->fontMetrics().horizontalAdvance(value) + 1;
-  const QMargins margins = used <= designedWidth ? kTextMargins : kTightTextMargins;
-  if (edit->textMargins() != margins) edit->setTextMargins(margins);
-  // A text wider than its edit shows its leading digits, not its end.
-  edit->setCursorPosition(0);
-}
-
-std::vector<WindowBounds> ScreenAreas() {
-  std::vector<WindowBounds> areas;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect r = screen->availableGeometry();
-    areas.push_back(WindowBounds{r.x(), r.y(), r.width(), r.height()});
-  }
-  return areas;
-}
-
 }  // namespace
 
 class TForm1::Messages : public IMessages {
@@ -228,7 +74,6 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       messages_(std::make_unique<Messages>()),
       clock_(std::move(clock)),
-      cursor_([] { return QCursor::pos(); }),
       caption_(QStringLiteral("禁煙カウンター")),
       decimalSeparator_(DecimalSeparator()) {
   Form1 = this;
@@ -236,17 +81,19 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
   Settings = TSettings{};
   Tick = TickState{};
   Milestones = MilestoneState{};
-  file_ = std::make_unique<SettingsFile>(std::move(settingsPath), *messages_, decimalSeparator_);
+  keeper_ =
+      std::make_unique<SettingsKeeper>(std::move(settingsPath), *messages_, decimalSeparator_);
+  placement_ = new WindowPlacement(*this);
+  connect(placement_, &WindowPlacement::Settled, this, [this](bool exposed) {
+    if (exposed) KeepTaskBarEntry();
+  });
+  autoHide_ = new AutoHider(this,
+                            {[this] { return OuterBounds(); }, [this] { hide(); },
+                             [this](const WindowBounds& bounds) { ComeBack(bounds); }},
+                            [this] { FormMouseMove(); });
 
   BuildLayout();
   SetTitleWindow(this);
-
-  hideTimer_ = new QTimer(this);
-  hideTimer_->setInterval(100);
-  connect(hideTimer_, &QTimer::timeout, this, [this] { AutoHideSample(); });
-  frameTimer_ = new QTimer(this);
-  frameTimer_->setInterval(25);
-  connect(frameTimer_, &QTimer::timeout, this, [this] { CheckFrame(); });
 
   // One wake a second: each tick arms the next one for just past the coming second.
   Timer1 = new QTimer(this);
@@ -266,8 +113,7 @@ void TForm1::BuildLayout() {
   setObjectName(QStringLiteral("Form1"));
   setFont(ProportionalFont());
   setMouseTracking(true);
-  routed_.insert(this);
-  UpdateSizeLimits();
+  placement_->UpdateSizeLimits();
   setGeometry(kDesignedLeft, kDesignedTop, kClientWidth, kClientHeight);
 
   Panel1 = MakePanel(this, "Panel1", 1, 1, 340, 21);
@@ -337,54 +183,18 @@ void TForm1::BuildLayout() {
     if (!qobject_cast<QPushButton*>(child) && !qobject_cast<QLineEdit*>(child))
       child->setFocusPolicy(Qt::NoFocus);
   }
-  for (QWidget* child : routed) {
-    child->setMouseTracking(true);
-    child->installEventFilter(this);
-    routed_.insert(child);
-  }
-  BuildContextMenu();
+  for (QWidget* child : routed) autoHide_->Route(child);
+  menu_ = new MainMenu(*this);
+  ContextMenu = menu_->ContextMenu;
+  MenuSettings = menu_->MenuSettings;
+  MenuCopy = menu_->MenuCopy;
+  MenuNotify = menu_->MenuNotify;
+  MenuExit = menu_->MenuExit;
   UpdateAccessibleNames();
 }
 
-void TForm1::BuildContextMenu() {
-  ContextMenu = new QMenu(this);
-  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
-  MenuSettings = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuSettings)));
-  MenuCopy = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuCopy)));
-  MenuNotify = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuNotify)));
-  MenuNotify->setCheckable(true);
-  ContextMenu->addSeparator();
-  MenuExit = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuExit)));
-  // Queued, so the menu has closed before a dialog opens or the window closes.
-  connect(MenuSettings, &QAction::triggered, this, &TForm1::BtnGoConfClick, Qt::QueuedConnection);
-  connect(MenuCopy, &QAction::triggered, this, &TForm1::BtnClipClick, Qt::QueuedConnection);
-  // A confirmed change like the dialog's: it reaches the file at once, not only at the close
-  // (queued, so that a message about a failed save never opens inside the menu's handling).
-  connect(
-      MenuNotify, &QAction::toggled, this,
-      [this](bool on) {
-        if (Settings.NotifyMilestones == on) return;
-        Settings.NotifyMilestones = on;
-        SettingsConfirmed({&TSettings::NotifyMilestones});
-        SaveConfirmedSettings();
-      },
-      Qt::QueuedConnection);
-  connect(MenuExit, &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
-  // The edits keep their own menu; every other control shows the window's (their context menu
-  // events do not reach the form, since they stop mouse events from travelling up).
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (child == ContextMenu) continue;
-    child->installEventFilter(this);
-    for (QWidget* inner : child->findChildren<QWidget*>())
-      if (!qobject_cast<QLineEdit*>(inner)) inner->installEventFilter(this);
-  }
-}
-
 void TForm1::ShowContextMenu(const QPoint& globalPos, bool byKeyboard) {
-  if (ContextMenu->isVisible()) return;
-  MenuNotify->setChecked(Settings.NotifyMilestones);
-  ContextMenu->popup(globalPos);
-  if (byKeyboard) ContextMenu->setActiveAction(MenuSettings);
+  menu_->Show(globalPos, byKeyboard);
 }
 
 // --- Creation, showing, closing ---
@@ -399,44 +209,14 @@ void TForm1::FormCreate() {
 
 void TForm1::LoadSettings() {
   WindowBounds bounds = OuterBounds();
-  file_->Load(Settings, bounds);
+  keeper_->Load(Settings, bounds);
   // Bounds from another monitor or resolution must not put the window out of reach; the file
   // keeps them until the next save.
-  const WindowBounds placed = ReachableBounds(bounds, margins_.top(), ScreenAreas());
-  SetOuterBounds(placed);
-  lastBounds_ = placed;
-  RememberSaved(bounds);
+  placement_->PlaceStored(bounds);
 }
 
 void TForm1::SaveSettings() {
-  const WindowBounds bounds = OuterBounds();
-  if (file_->Save(Settings, bounds)) RememberSaved(bounds);
-}
-
-void TForm1::RememberSaved(const WindowBounds& bounds) {
-  savedSettings_ = Settings;
-  savedBounds_ = bounds;
-}
-
-bool TForm1::SaveQuietly(const WindowBounds& bounds) {
-  class Silent : public IMessages {
-   public:
-    void MsgBox(const std::string&, char) override {}
-  } silent;
-  file_->SetMessages(silent);
-  bool saved = false;
-  quietFailure_.clear();
-  try {
-    saved = file_->Save(Settings, bounds);
-    if (!saved) quietFailure_ = file_->SaveFailure();
-  } catch (const SettingsError& error) {
-    quietFailure_ = Cp932ToUtf8(error.what());
-  } catch (const std::exception& error) {
-    quietFailure_ = error.what();
-  }
-  file_->SetMessages(*messages_);
-  if (saved) RememberSaved(bounds);
-  return saved;
+  keeper_->Save(Settings, OuterBounds());
 }
 
 void TForm1::ShowSaveFailure() {
@@ -444,7 +224,11 @@ void TForm1::ShowSaveFailure() {
 }
 
 bool TForm1::SaveWithoutInteraction() {
-  return SaveQuietly(OuterBounds());
+  return keeper_->SaveQuietly(Settings, OuterBounds());
+}
+
+const std::string& TForm1::QuietSaveFailure() const {
+  return keeper_->QuietFailure();
 }
 
 void TForm1::SaveConfirmedSettings() {
@@ -458,10 +242,10 @@ void TForm1::EndWithoutInteraction() {
 }
 
 void TForm1::SaveAtExit() {
-  quietFailure_.clear();
-  if (closed_ || (savedSettings_ && *savedSettings_ == Settings && savedBounds_ == lastBounds_))
-    return;
-  SaveQuietly(lastBounds_);
+  if (closed_)
+    keeper_->ClearQuietFailure();
+  else
+    keeper_->SaveIfChanged(Settings, placement_->LastBounds());
 }
 
 QPushButton* TForm1::DefaultButtonBySettings() const {
@@ -477,35 +261,18 @@ void TForm1::ShowForm() {
   // type and task-bar state are set before the map.
   winId();
   ApplyWindowState();
-  // Later shows know the frame already; only the first one asks and waits for it.
-  if (!shownOnce_) {
-    if (const std::optional<QMargins> frame = Glue().RequestFrameExtents(this)) {
-      margins_ = *frame;
-      UpdateSizeLimits();
-    }
-  }
-  if (!wanted_.has_value()) {
-    // Never placed from the settings: the designed outer position and client area.
-    wanted_ = WindowBounds{kDesignedLeft, kDesignedTop, kClientWidth, kClientHeight};
-    wantedClientSize_ = true;
-  }
-  Place();
+  placement_->AskFrameBeforeFirstMap();
+  // Never placed from the settings: the designed outer position and client area.
+  placement_->WantDesigned(kDesignedLeft, kDesignedTop, kClientWidth, kClientHeight);
+  placement_->Place();
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
   show();
-  shownOnce_ = true;
   // The window manager forgets the state of a window it has unmapped; tell it again.
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
   FormShow();
   // A window manager may leave a window without a task-bar button unfocused; the window asks.
   Glue().Activate(this);
-  StartPlacing();
-}
-
-void TForm1::StartPlacing() {
-  frameChecks_ = 0;
-  unexposedChecks_ = 0;
-  placing_ = true;
-  frameTimer_->start();
+  placement_->StartPlacing();
 }
 
 void TForm1::ApplyWindowState() {
@@ -527,31 +294,6 @@ void TForm1::KeepTaskBarEntry() {
   Glue().SetSkipTaskbar(this, false);
 }
 
-void TForm1::CheckFrame() {
-  // The frame is known only once the window is on the screen, which a busy machine may take a
-  // while to reach; a window that never gets there ends the placing after a few seconds.
-  const bool exposed = isVisible() && windowHandle() && windowHandle()->isExposed();
-  if (!exposed && ++unexposedChecks_ < kMaxUnexposedChecks) return;
-  ++frameChecks_;
-  if (exposed) {
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame != margins_) {
-      margins_ = frame;
-      UpdateSizeLimits();
-      if (placing_) Place();
-      frameChecks_ = 0;
-    }
-  }
-  // Once the frame has stayed the same for a while the placing is done.
-  if (frameChecks_ >= 4) {
-    frameTimer_->stop();
-    if (exposed) KeepTaskBarEntry();
-    placing_ = false;
-    wanted_.reset();
-    wantedClientSize_ = false;
-  }
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
   if (quiet_) {
     SaveWithoutInteraction();
@@ -560,8 +302,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   closed_ = true;
-  hideTimer_->stop();
-  frameTimer_->stop();
+  autoHide_->Stop();
+  placement_->Stop();
   event->accept();
   emit Closed();
 }
@@ -569,27 +311,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // --- Geometry ---
 
 WindowBounds TForm1::OuterBounds() const {
-  const QRect g = geometry();
-  const QMargins m = (isVisible() && windowHandle()) ? windowHandle()->frameMargins() : margins_;
-  return OuterFromClient({g.x(), g.y(), g.width(), g.height()}, Frame(m));
+  return placement_->OuterBounds();
 }
 
 void TForm1::SetOuterBounds(const WindowBounds& b) {
-  wanted_ = b;
-  wantedClientSize_ = false;
-  Place();
+  placement_->SetOuterBounds(b);
 }
 
-void TForm1::Place() {
-  if (!wanted_) return;
-  const ClientArea client = ClientFromOuter(*wanted_, Frame(margins_), wantedClientSize_);
-  setGeometry(client.X, client.Y, client.W, client.H);
-}
-
-void TForm1::UpdateSizeLimits() {
-  const SizeLimits limits = ClientSizeLimits(Frame(margins_));
-  setMinimumSize(limits.MinW, limits.MinH);
-  setMaximumSize(limits.MaxW, limits.MaxH);
+bool TForm1::Placing() const {
+  return placement_->Placing();
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -601,12 +331,12 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (isVisible()) lastBounds_ = OuterBounds();
+  placement_->Track();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isVisible()) lastBounds_ = OuterBounds();
+  placement_->Track();
   const int w = width();
   Panel4->move(w - kPanel4Right, Panel4->y());
   Progress1D->setGeometry(0, Progress1D->y(), w, Progress1D->height());
@@ -686,7 +416,7 @@ void TForm1::SetTaskBarVisible(bool visible) {
   if (!isVisible()) return;
   Glue().SetSkipTaskbar(this, !visible);
   // The window manager's answer is looked at once it has settled, as after a map.
-  if (visible) StartPlacing();
+  if (visible) placement_->StartPlacing();
 }
 
 void TForm1::UpdateAccessibleNames() {
@@ -727,7 +457,7 @@ QString TForm1::ClipButtonCaption() const {
 }
 
 void TForm1::SettingsConfirmed(const std::vector<SettingsField>& changed) {
-  file_->Confirmed(changed);
+  keeper_->Confirmed(changed);
 }
 
 TSettings& TForm1::DialogSettings() {
@@ -842,23 +572,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-  const bool menuKey = event->key() == Qt::Key_Menu ||
-                       (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
-  if (menuKey) {
-    QWidget* focused = focusWidget();
-    if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
-      // The window system opens an edit's own menu for the Menu key; Shift+F10 does it here.
-      if (event->key() == Qt::Key_F10) {
-        const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
-        QCoreApplication::sendEvent(edit, &menuEvent);
-      }
-      return;
-    }
-    QWidget* anchor = focused ? focused : this;
-    ShowContextMenu(anchor->mapToGlobal(anchor->rect().center()), true);
-    return;
-  }
+  if (menu_->KeyPressed(*event)) return;
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     QPushButton* button = ReturnTarget();
     if (button && button->isEnabled()) {
@@ -876,47 +590,33 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ContextMenu && !qobject_cast<QLineEdit*>(watched)) {
-    // The keys are handled in keyPressEvent, which sees them on every platform.
-    auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-    if (menuEvent->reason() == QContextMenuEvent::Mouse)
-      ShowContextMenu(menuEvent->globalPos(), false);
-    return true;
-  }
-  if (event->type() == QEvent::MouseMove && routed_.contains(watched)) FormMouseMove();
-  return QWidget::eventFilter(watched, event);
-}
-
 void TForm1::FormMouseMove() {
-  if (!Settings.HideWindow || autoHideActive_ || !isVisible()) return;
-  // The place of the window, taken once.
-  hiddenFrom_ = OuterBounds();
-  watched_ = WatchedRect::From(hiddenFrom_);
-  autoHideActive_ = true;
-  hide();
-  AutoHideSample();
+  if (!Settings.HideWindow || !isVisible()) return;
+  autoHide_->Hide();
 }
 
-void TForm1::AutoHideSample() {
-  if (!autoHideActive_) return;
-  const QPoint p = cursor_();
-  ++cursorSamples_;
-  if (watched_.Contains(p.x(), p.y())) {
-    if (!hideTimer_->isActive()) hideTimer_->start();
-    return;
-  }
-  hideTimer_->stop();
-  autoHideActive_ = false;
+void TForm1::ComeBack(const WindowBounds& bounds) {
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
   // mutter and metacity leave a released window's client where its frame was; it goes back.
-  SetOuterBounds(hiddenFrom_);
+  SetOuterBounds(bounds);
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   show();
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   Glue().SetSkipTaskbar(this, !taskBarVisible_);
   Glue().Activate(this);
-  StartPlacing();
+  placement_->StartPlacing();
+}
+
+void TForm1::SetCursorSource(CursorSource source) {
+  autoHide_->SetCursorSource(std::move(source));
+}
+
+bool TForm1::AutoHideActive() const {
+  return autoHide_->Active();
+}
+
+int TForm1::CursorSamples() const {
+  return autoHide_->CursorSamples();
 }
 
 }  // namespace zumbrelo

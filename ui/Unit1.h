@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <QMargins>
 #include <QPoint>
-#include <QSet>
 #include <QWidget>
 
-#include "counter/AutoHide.h"
 #include "counter/Milestone.h"
 #include "counter/TaskBar.h"
 #include "counter/Tick.h"
@@ -30,6 +27,11 @@ class QProgressBar;
 class QTimer;
 
 namespace zumbrelo {
+
+class AutoHider;
+class MainMenu;
+class SettingsKeeper;
+class WindowPlacement;
 
 // The main window: the counter, its two buttons and the settings it owns for the whole run.
 class TForm1 : public QWidget, public DialogOwner {
@@ -72,7 +74,7 @@ class TForm1 : public QWidget, public DialogOwner {
   bool HasClosed() const { return closed_; }
   // Why the last save without a message box failed ("path: reason", UTF-8); empty after one
   // that succeeded.
-  const std::string& QuietSaveFailure() const { return quietFailure_; }
+  const std::string& QuietSaveFailure() const;
   // The save-failure message of the close query, for a session manager that lets us speak.
   void ShowSaveFailure();
 
@@ -104,14 +106,14 @@ class TForm1 : public QWidget, public DialogOwner {
   bool TitleBarSmall() const;
   bool TaskBarVisible() const { return taskBarVisible_; }
   // The window is still being fitted to the frame that the window manager gives it.
-  bool Placing() const { return placing_; }
+  bool Placing() const;
   // Whether a bar is drawn as one band (Smooth) or in segments.
   static bool IsSmooth(const QProgressBar* bar);
 
   // Auto-hide: the cursor source (tests replace it) and whether the window is away.
-  void SetCursorSource(CursorSource source) { cursor_ = std::move(source); }
-  bool AutoHideActive() const { return autoHideActive_; }
-  int CursorSamples() const { return cursorSamples_; }
+  void SetCursorSource(CursorSource source);
+  bool AutoHideActive() const;
+  int CursorSamples() const;
 
   // Controls (named as in the form layout).
   QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr;
@@ -129,7 +131,8 @@ class TForm1 : public QWidget, public DialogOwner {
   QProgressBar *Progress1D = nullptr, *Progress3Ds = nullptr;
   QTimer* Timer1 = nullptr;  // single shot, armed by each tick for just past the coming second
 
-  // The context menu (a right click outside the edits, the Menu key, Shift+F10) and its items.
+  // The context menu (a right click outside the edits, the Menu key, Shift+F10) and its items,
+  // made and held by MainMenu.
   QMenu* ContextMenu = nullptr;
   QAction *MenuSettings = nullptr, *MenuCopy = nullptr, *MenuNotify = nullptr, *MenuExit = nullptr;
   // Opens the context menu at a global position; from the keyboard its first item is active.
@@ -152,63 +155,39 @@ class TForm1 : public QWidget, public DialogOwner {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Messages;
 
   void BuildLayout();
-  void BuildContextMenu();
   void UpdateAccessibleNames();
   void FormCreate();
   void FormShow();
   void FormMouseMove();
   void LoadSettings();
   void SaveSettings();
-  bool SaveQuietly(const WindowBounds& bounds);
-  void RememberSaved(const WindowBounds& bounds);
-  void AutoHideSample();
+  void ComeBack(const WindowBounds& bounds);
   void SetStyles(bool stayOnTop, bool titleBarSmall);
   void SetTaskBarVisible(bool visible);
   void DropNativeWindow();
   void SetLabelCaption(QLabel* label, const QString& text);
   void ApplyBar(QProgressBar* bar, const BarChange& change);
-  void UpdateSizeLimits();
-  void Place();
   void ApplyWindowState();
-  void CheckFrame();
-  void StartPlacing();
   void KeepTaskBarEntry();
   QPushButton* DefaultButtonBySettings() const;
 
   std::unique_ptr<Messages> messages_;
-  std::unique_ptr<SettingsFile> file_;
+  std::unique_ptr<SettingsKeeper> keeper_;
+  WindowPlacement* placement_ = nullptr;
+  AutoHider* autoHide_ = nullptr;
+  MainMenu* menu_ = nullptr;
   Clock clock_;
-  CursorSource cursor_;
   QString caption_;
   char decimalSeparator_ = '.';
   bool taskBarVisible_ = true;
-  QMargins margins_;                    // the frame the window manager gives the window
-  std::optional<WindowBounds> wanted_;  // outer bounds to reach once the frame is known
-  bool wantedClientSize_ = false;       // W and H of wanted_ are the client area (as designed)
-  bool placing_ = false;
-  bool shownOnce_ = false;  // the frame extents were asked for before the first map
-  QTimer* frameTimer_ = nullptr;
   bool utilityTakesEntry_ = false;  // the window manager takes the entry of a utility window
-  int frameChecks_ = 0;
-  int unexposedChecks_ = 0;
-  QSet<QObject*> routed_;  // controls whose mouse moves start the auto-hide
-  QTimer* hideTimer_ = nullptr;
-  bool autoHideActive_ = false;
-  WatchedRect watched_;
-  WindowBounds hiddenFrom_;  // outer bounds when the auto-hide took the window away
-  int cursorSamples_ = 0;
-  bool quiet_ = false;                      // the close query asks nothing (the session ends)
-  bool closed_ = false;                     // the window has closed for good
-  std::string quietFailure_;                // the last quiet save's failure
-  WindowBounds lastBounds_;                 // outer bounds at the last move or resize
-  std::optional<TSettings> savedSettings_;  // as in the file after the last load or save
-  WindowBounds savedBounds_;
+  bool quiet_ = false;              // the close query asks nothing (the session ends)
+  bool closed_ = false;             // the window has closed for good
 };
 
 // Module state of the main window's unit.

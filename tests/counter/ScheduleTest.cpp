@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "counter/DateTime.h"
+#include "counter/TaskBar.h"
 #include "counter/Tick.h"
 
 namespace zumbrelo {
@@ -41,10 +42,13 @@ TEST(MsToNextSecond, WakesJustPastTheNextTurnOfTheElapsedSeconds) {
       {At(5400), At(-86'400'000 + 250), 852},
       {At(5100), At(-999), 903},
       {At(5000), At(-999), 3},
-      // A start in the future turns the same way (and one millisecond later, inside the margin).
-      {At(5100), At(86'400'000 + 250), 152},
-      // Before 1899-12-30 the milliseconds still count on one line.
-      {-1.5 + 300.0 / 86'400'000.0, kDay, 702},
+      // Counting down to a start in the future the seconds turn one millisecond later: when
+      // the clock's milliseconds have passed the start's.
+      {At(5100), At(86'400'000 + 250), 153},
+      {At(5250), At(86'400'000 + 250), 3},
+      {At(5251), At(86'400'000 + 250), 1002},
+      // Before 1899-12-30 the milliseconds still count on one line (the start is ahead).
+      {-1.5 + 300.0 / 86'400'000.0, kDay, 703},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MsToNextSecond(c.now, c.start), c.expected) << c.now << " " << c.start;
@@ -80,6 +84,59 @@ TEST(MsToNextSecond, EveryWakeFindsTheNextSecond) {
       // Three milliseconds earlier the second had not turned yet.
       ASSERT_EQ(CalcPastTime(settings.StartTime, At(now - 3)).Sec, previous) << now;
     }
+  }
+}
+
+// Follows the wakes from a first tick at `now`: every wake must show the next second, no later
+// than the margin after it turned, and one of the refreshes the whole-minute title.
+testing::AssertionResult EverySecondFrom(const TSettings& settings, std::int64_t now, int step) {
+  TickState state;
+  if (!CounterTick(settings, At(now), state, '.'))
+    return testing::AssertionFailure() << "no refresh";
+  bool titleShown = TaskBarTitle(true, state.Past).has_value();
+  for (int wake = 0; wake < 4; ++wake) {
+    const int shown = state.LastSecond;
+    now += MsToNextSecond(At(now), settings.StartTime);
+    if (!CounterTick(settings, At(now), state, '.'))
+      return testing::AssertionFailure() << "no refresh at " << now;
+    if (state.Past.Sec != (shown + step + 60) % 60)
+      return testing::AssertionFailure() << "second " << state.Past.Sec << " after " << shown;
+    if (CalcPastTime(settings.StartTime, At(now - kSecondMarginMs - 1)).Sec != shown)
+      return testing::AssertionFailure() << "second " << state.Past.Sec << " shown late";
+    titleShown = titleShown || TaskBarTitle(true, state.Past).has_value();
+  }
+  if (!titleShown) return testing::AssertionFailure() << "no whole-minute title";
+  return testing::AssertionSuccess();
+}
+
+// A tick may land on any millisecond next to a turn of the elapsed seconds (the timer and the
+// clock disagree by a millisecond, a busy machine wakes late): from there on every second is
+// shown, and with it the whole-minute title.
+TEST(MsToNextSecond, FromATickBesideATurnEverySecondIsShown) {
+  const struct {
+    const char* what;
+    std::int64_t startMs;  // relative to kDay
+    int step;              // how the elapsed seconds move: +1 past, -1 future
+  } starts[] = {
+      {"past, on a whole second", -10 * 86'400'000LL, 1},
+      {"past, 250 ms into a second", -86'400'000LL + 250, 1},
+      {"past, 999 ms into a second", -86'400'000LL + 999, 1},
+      {"future, on a whole second", 40 * 86'400'000LL, -1},
+      {"future, 250 ms into a second", 40 * 86'400'000LL + 250, -1},
+      {"future, 999 ms into a second", 40 * 86'400'000LL + 999, -1},
+  };
+  TSettings settings;
+  settings.CigsPerDay = 20;
+  settings.YensPerBox = 280;
+  for (const auto& s : starts) {
+    settings.StartTime = At(s.startMs);
+    // The clock's millisecond at which its milliseconds equal the start's, where the next
+    // second to show is a whole minute: the seconds reach 0 from 59, or drop to it from 1.
+    const std::int64_t beside = s.step > 0 ? s.startMs + 40 * 86'400'000LL + 60'000
+                                           : s.startMs - 40 * 86'400'000LL - 61'000;
+    for (int landing = -2; landing <= 2; ++landing)
+      EXPECT_TRUE(EverySecondFrom(settings, beside + landing, s.step))
+          << s.what << ", first tick at " << landing << " ms";
   }
 }
 

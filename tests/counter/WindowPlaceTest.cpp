@@ -22,12 +22,12 @@ const std::vector<WindowBounds> kOneScreen = {{0, 0, 1024, 738}};
 // A second screen left of and above the primary one.
 const std::vector<WindowBounds> kTwoScreens = {{0, 0, 1024, 738}, {-1280, -1024, 1280, 1024}};
 
-TEST(TitleBarReachable, NeedsAFortyByTwentyPieceOnOneArea) {
+TEST(TitleBarReachable, NeedsAFortyByTenPieceOfTheTitleBarOnOneArea) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   struct Case {
     WindowBounds window;
-    int titleHeight;
+    int titleHeight;  // the frame's top; 0 where the window manager gives none
     const std::vector<WindowBounds>* areas;
     bool reachable;
   } const cases[] = {
@@ -41,14 +41,24 @@ TEST(TitleBarReachable, NeedsAFortyByTwentyPieceOnOneArea) {
       // The same at the left edge.
       {{-306, 100, 346, 110}, 22, &kOneScreen, true},
       {{-307, 100, 346, 110}, 22, &kOneScreen, false},
-      // Title bar 20 rows on the area above the panel, 19 are not; the body does not count.
-      {{200, 718, 346, 110}, 22, &kOneScreen, true},
-      {{200, 719, 346, 110}, 22, &kOneScreen, false},
-      // Title bar above the screen's top, only the body on it.
-      {{200, -21, 346, 110}, 22, &kOneScreen, false},
-      {{200, -2, 346, 110}, 22, &kOneScreen, true},
-      // A small title bar still counts 20 rows.
-      {{200, 718, 346, 110}, 16, &kOneScreen, true},
+      // 10 rows of a 22-row title bar above the bottom panel are enough, 9 are not; the body
+      // does not count.
+      {{200, 728, 346, 110}, 22, &kOneScreen, true},
+      {{200, 729, 346, 110}, 22, &kOneScreen, false},
+      // A title bar reaching above the screen's top: a row off keeps 19 of 20 rows on it.
+      {{200, -1, 346, 110}, 0, &kOneScreen, true},
+      {{200, -1, 346, 110}, 20, &kOneScreen, true},
+      {{200, -10, 346, 110}, 0, &kOneScreen, true},
+      {{200, -11, 346, 110}, 0, &kOneScreen, false},
+      {{200, -30, 346, 110}, 20, &kOneScreen, false},
+      {{200, -30, 346, 110}, 0, &kOneScreen, false},
+      // A tall title bar (mutter's 37 rows) keeps more of itself on the screen.
+      {{200, -27, 346, 110}, 37, &kOneScreen, true},
+      {{200, -28, 346, 110}, 37, &kOneScreen, false},
+      // A frame top too thin to hold the piece counts as none: the window's top 20 rows.
+      {{200, -1, 346, 110}, 4, &kOneScreen, true},
+      {{200, 728, 346, 110}, 4, &kOneScreen, true},
+      {{200, 729, 346, 110}, 4, &kOneScreen, false},
       // Negative coordinates on a monitor left of and above the primary one.
       {{-900, -700, 346, 110}, 22, &kTwoScreens, true},
       {{-900, -700, 346, 110}, 22, &kOneScreen, false},
@@ -58,6 +68,7 @@ TEST(TitleBarReachable, NeedsAFortyByTwentyPieceOnOneArea) {
       {{kMax, kMax, kMax, kMax}, 22, &kOneScreen, false},
       {{kMin, kMin, kMax, kMax}, 22, &kOneScreen, false},
       {{kMin, 100, kMax, 110}, 22, &kOneScreen, false},
+      {{200, kMax, 346, 110}, kMax, &kOneScreen, false},
       // No screen at all.
       {{200, 100, 346, 110}, 22, nullptr, false},
   };
@@ -77,6 +88,11 @@ TEST(ReachableBounds, AnUnreachableWindowGoesToTheDesignedPlaceKeepingItsSize) {
             (WindowBounds{700, 500, 346, 110}));
   EXPECT_EQ(ReachableBounds({-900, -700, 346, 110}, 22, kTwoScreens),
             (WindowBounds{-900, -700, 346, 110}));
+  // A row above the screen stays; 30 rows above with a 20-row title bar are rescued.
+  EXPECT_EQ(ReachableBounds({300, -1, 346, 110}, 20, kOneScreen),
+            (WindowBounds{300, -1, 346, 110}));
+  EXPECT_EQ(ReachableBounds({300, -30, 346, 110}, 20, kOneScreen),
+            (WindowBounds{200, 100, 346, 110}));
 }
 
 TEST(CentredOver, CentresOnBothAxesThenKeepsTheWindowInTheArea) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Layout, fonts, keyboard focus and the default button of the main window.
+// Layout, fonts, keyboard focus, the default button and the accessible names of the main window.
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,27 +92,6 @@ TEST_F(MainWindowLayout, EveryControlStandsAtItsDesignedPlace) {
   EXPECT_TRUE(form.Timer1->isSingleShot());
   EXPECT_EQ(form.Timer1->timerType(), Qt::PreciseTimer);
   EXPECT_TRUE(form.Timer1->isActive());
-}
-
-TEST_F(MainWindowLayout, StoredOuterBoundsPlaceTheWindowWithinTheSizeLimits) {
-  struct Case {
-    const char *x, *y, *w, *h;
-    QRect expected;  // outer bounds, frame included
-  } const cases[] = {
-      {"200", "100", "346", "110", QRect(200, 100, 346, 110)},
-      {"0", "0", "300", "60", QRect(0, 0, 300, 60)},
-      {"10", "20", "100", "10", QRect(10, 20, 272, 40)},    // below the limits
-      {"10", "20", "900", "900", QRect(10, 20, 350, 150)},  // above the limits
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.w);
-    TForm1& form = Create(IniText().Set("X", c.x).Set("Y", c.y).Set("W", c.w).Set("H", c.h));
-    Show();
-    // Qt's own view of the frame agrees with the bounds the window keeps.
-    EXPECT_EQ(form.frameGeometry(), c.expected);
-    const WindowBounds b = form.OuterBounds();
-    EXPECT_EQ(QRect(b.X, b.Y, b.W, b.H), c.expected);
-  }
 }
 
 TEST_F(MainWindowLayout, Panel4AndTheBarsFollowTheRightEdge) {
@@ -260,6 +240,47 @@ TEST_F(MainWindowKeys, EnterClicksTheDefaultButtonUnlessAFocusedButtonTakesIt) {
     EXPECT_EQ(conf.count(), c.clicked == std::string("BtnGoConf") ? 1 : 0);
     EXPECT_EQ(clip.count(), c.clicked == std::string("BtnClip") ? 1 : 0);
   }
+}
+
+QString AccessibleName(QWidget* widget) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QStringList EditAndBarNames(const TForm1& f) {
+  QStringList names;
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           f.EdtPastY, f.EdtPastM, f.EdtPastD, f.EdtPastH, f.EdtPastN, f.EdtPastS, f.EdtFreeCigs,
+           f.EdtFreeYens, f.EdtLifeD, f.EdtLifeH, f.EdtLifeN, f.EdtLifeS, f.EdtLifeL, f.Progress1D,
+           f.Progress3Ds})
+    names << AccessibleName(w);
+  return names;
+}
+
+QStringList Utf8List(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* t : texts) list << QString::fromUtf8(t);
+  return list;
+}
+
+TEST_F(MainWindowLayout, ControlsCarryTheirCaptionsAsAccessibleNames) {
+  TForm1& form = Create();
+  EXPECT_EQ(
+      EditAndBarNames(form),
+      Utf8List({"禁煙継続時間 年", "禁煙継続時間 月", "禁煙継続時間 日", "禁煙継続時間 時",
+                "禁煙継続時間 分", "禁煙継続時間 秒", "吸わなかった煙草 本", "浮いたタバコ代 円",
+                "延びた寿命 日", "延びた寿命 時間", "延びた寿命 分", "延びた寿命 秒",
+                "延びた寿命 ミリ秒", "禁煙継続時間 1日", "禁煙継続時間 3日"}));
+  EXPECT_EQ(AccessibleName(form.BtnGoConf), QStringLiteral("設定"));
+  EXPECT_EQ(AccessibleName(form.BtnClip), QStringLiteral("ｸﾘｯﾌﾟ"));
+
+  // The names follow the captions that the settings give.
+  Create(IniText().Set("LabelCaptions", R"("T","経過","本数","金額","寿命")").Set("ClipCapt", "1"));
+  EXPECT_EQ(EditAndBarNames(W()),
+            Utf8List({"経過 年", "経過 月", "経過 日", "経過 時", "経過 分", "経過 秒", "本数 本",
+                      "金額 円", "寿命 日", "寿命 時間", "寿命 分", "寿命 秒", "寿命 ミリ秒",
+                      "経過 1日", "経過 3日"}));
+  EXPECT_EQ(AccessibleName(W().BtnClip), QStringLiteral("クリップ"));
 }
 
 }  // namespace

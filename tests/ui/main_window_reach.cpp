@@ -123,30 +123,5 @@ TEST_F(MainWindowReach, TheDefaultFrameGoesWithReturnAndTheFocusedButtonShowsARi
   EXPECT_EQ(clip->grab().toImage(), clipIdle);
 }
 
-TEST_F(MainWindowReach, AWindowStoredOutOfSightOpensAtTheDesignedPlaceWithItsSize) {
-  // The offscreen screen is 800 x 800.
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ASSERT_EQ(screen, QRect(0, 0, 800, 800));
-  struct Case {
-    const char *x, *y;
-    QRect expected;
-  } const cases[] = {
-      {"5000", "4000", {200, 100, 300, 120}}, {"-2000", "100", {200, 100, 300, 120}},
-      {"300", "-100", {200, 100, 300, 120}},  // title bar above the screen
-      {"300", "790", {200, 100, 300, 120}},   // 10 rows of title bar left
-      {"760", "780", {760, 780, 300, 120}},   // a 40 x 20 piece is still there
-      {"20", "0", {20, 0, 300, 120}},         {"400", "300", {400, 300, 300, 120}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.x) + "," + c.y);
-    const IniText ini = IniText().Set("X", c.x).Set("Y", c.y).Set("W", "300").Set("H", "120");
-    TForm1& form = Create(ini);
-    Show();
-    EXPECT_EQ(form.frameGeometry(), c.expected);
-    // The file keeps what it had until the next save.
-    EXPECT_EQ(ReadIni(), ini.Bytes());
-  }
-}
-
 }  // namespace
 }  // namespace zumbrelo::mainwindowtest

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The context menu of the main window, the notification switch it holds, and the accessible
-// names of the window's controls.
+// The context menu of the main window (ui/MainMenu): the clicks and keys that open it, its
+// items, and the notification switch it holds.
 
-#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -153,47 +152,6 @@ TEST_F(MainWindowMenu, CopyItemCopiesAndKeepsTheExitRule) {
     QTest::qWait(50);
     EXPECT_EQ(closed.count(), exitAfter ? 1 : 0);
   }
-}
-
-QString AccessibleName(QWidget* widget) {
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-  return iface ? iface->text(QAccessible::Name) : QString();
-}
-
-QStringList EditAndBarNames(const TForm1& f) {
-  QStringList names;
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           f.EdtPastY, f.EdtPastM, f.EdtPastD, f.EdtPastH, f.EdtPastN, f.EdtPastS, f.EdtFreeCigs,
-           f.EdtFreeYens, f.EdtLifeD, f.EdtLifeH, f.EdtLifeN, f.EdtLifeS, f.EdtLifeL, f.Progress1D,
-           f.Progress3Ds})
-    names << AccessibleName(w);
-  return names;
-}
-
-QStringList Utf8List(std::initializer_list<const char*> texts) {
-  QStringList list;
-  for (const char* t : texts) list << QString::fromUtf8(t);
-  return list;
-}
-
-TEST_F(MainWindowMenu, ControlsCarryTheirCaptionsAsAccessibleNames) {
-  TForm1& form = Create();
-  EXPECT_EQ(
-      EditAndBarNames(form),
-      Utf8List({"禁煙継続時間 年", "禁煙継続時間 月", "禁煙継続時間 日", "禁煙継続時間 時",
-                "禁煙継続時間 分", "禁煙継続時間 秒", "吸わなかった煙草 本", "浮いたタバコ代 円",
-                "延びた寿命 日", "延びた寿命 時間", "延びた寿命 分", "延びた寿命 秒",
-                "延びた寿命 ミリ秒", "禁煙継続時間 1日", "禁煙継続時間 3日"}));
-  EXPECT_EQ(AccessibleName(form.BtnGoConf), QStringLiteral("設定"));
-  EXPECT_EQ(AccessibleName(form.BtnClip), QStringLiteral("ｸﾘｯﾌﾟ"));
-
-  // The names follow the captions that the settings give.
-  Create(IniText().Set("LabelCaptions", R"("T","経過","本数","金額","寿命")").Set("ClipCapt", "1"));
-  EXPECT_EQ(EditAndBarNames(W()),
-            Utf8List({"経過 年", "経過 月", "経過 日", "経過 時", "経過 分", "経過 秒", "本数 本",
-                      "金額 円", "寿命 日", "寿命 時間", "寿命 分", "寿命 秒", "寿命 ミリ秒",
-                      "経過 1日", "経過 3日"}));
-  EXPECT_EQ(AccessibleName(W().BtnClip), QStringLiteral("クリップ"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Auto-hide: which controls start it, the watched rectangle and the way back.
+// Auto-hide (ui/AutoHider): which controls start it, the watched rectangle and the way back.
 
 #include <vector>
 
