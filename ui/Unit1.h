@@ -31,6 +31,8 @@ class QTimer;
 
 namespace zumbrelo {
 
+class TrayIcon;
+
 // The main window: the counter, its two buttons and the settings it owns for the whole run.
 class TForm1 : public QWidget, public DialogOwner {
   Q_OBJECT
@@ -135,6 +137,13 @@ class TForm1 : public QWidget, public DialogOwner {
   // Opens the context menu at a global position; from the keyboard its first item is active.
   void ShowContextMenu(const QPoint& globalPos, bool byKeyboard);
 
+  // --- Panel icon ---
+  // Shows the window, back from the auto-hide wherever the cursor is, raised and activated (a
+  // click on the panel icon).
+  void BringForward();
+  TrayIcon* Tray() const { return tray_; }
+  // --- end panel icon ---
+
  signals:
   // The window has closed for good (the close was not abandoned).
   void Closed();
@@ -209,6 +218,7 @@ class TForm1 : public QWidget, public DialogOwner {
   WindowBounds lastBounds_;                 // outer bounds at the last move or resize
   std::optional<TSettings> savedSettings_;  // as in the file after the last load or save
   WindowBounds savedBounds_;
+  TrayIcon* tray_ = nullptr;  // the panel icon
 };
 
 // Module state of the main window's unit.
