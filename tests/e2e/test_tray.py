@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The counter in the panel: its icon docked in a real XEmbed tray (trayer), the click that brings
-the window forward, the icon's menu and its switch, and a tray that appears after the program."""
+the window forward, the icon's menu and its switch, a tray that appears after the program, and
+the same icon as a StatusNotifierItem seen by a host on a private session bus."""
 
 import datetime
+import json
 import os
 import re
 import subprocess
@@ -21,6 +23,7 @@ TRAYER = ["trayer", "--edge", "top", "--align", "right", "--height", "22", "--wi
           "request", "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent",
           "false", "--tint", "0xdddddd"]
 OUTSIDE = (500, 600)
+WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_watcher.py")
 
 
 def panel_off(lines):
@@ -80,7 +83,8 @@ class Trayer:
         self.proc = None
 
 
-class PanelIcon(h.E2ETestCase):
+class TrayCase(h.E2ETestCase):
+    """A private session bus, and the counters of the panel tests."""
 
     def setUp(self):
         super().setUp()
@@ -136,6 +140,10 @@ class PanelIcon(h.E2ETestCase):
         self.click_icon(icon, button=3)
         return h.wait_for(lambda: set(prog.windows()) - before, what="the icon's menu to open")
 
+
+
+class PanelIcon(TrayCase):
+
     def test_the_icon_docks_and_a_click_brings_the_window_forward(self):
         self.start_tray()
         prog, main = self.start_counter()
@@ -182,7 +190,7 @@ class PanelIcon(h.E2ETestCase):
                    what="the main window to become active (active %s)"
                    % self.session.active_window())
 
-    def test_the_menu_has_five_items_and_its_switch_removes_the_icon(self):
+    def test_the_menus_switch_removes_the_icon_and_reaches_the_file(self):
         self.start_tray()
         prog, main = self.start_counter()
         icon = self.wait_icon()
@@ -216,6 +224,66 @@ class PanelIcon(h.E2ETestCase):
         self.assertEqual(len(docked_icons(self.session)), 1)
         self.assertTrue(off.running())
         self.assertIn(b"ShowInPanel=0\r\n", off.read_ini())
+
+
+class StatusNotifierItem(TrayCase):
+    """Qt speaks StatusNotifierItem when a watcher with a host is on the bus at its start."""
+
+    def setUp(self):
+        super().setUp()
+        self.watcher = subprocess.Popen([desktop.SYSTEM_PYTHON, WATCHER, "watch"],
+                                        env=self.session.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(self.stop_watcher)
+        self.assertEqual(h.read_line(self.watcher.stdout, h.TIMEOUT), "ready")
+
+    def stop_watcher(self):
+        self.watcher.stdout.close()
+        h.kill_group(self.watcher)
+
+    def item(self, what, service, path):
+        res = subprocess.run([desktop.SYSTEM_PYTHON, WATCHER, what, service, path],
+                             env=self.session.env, capture_output=True, timeout=30)
+        if res.returncode != 0:
+            raise AssertionError("%s on %s%s failed: %s"
+                                 % (what, service, path, res.stderr.decode(errors="replace")))
+        return json.loads(res.stdout) if what == "read" else None
+
+    def test_the_item_registers_and_its_activate_brings_the_window_forward(self):
+        clock = h.MovableClock(self.tmp, CLOCK)
+        lines = h.settings_lines(Start=START_TEXT, CigsPerDay="20", YensPerBox="280")
+        prog = self.launch(lines, clock=clock)
+        main = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        line = h.read_line(self.watcher.stdout, h.TIMEOUT)
+        self.assertTrue(line, "no item registered")
+        item = json.loads(line)
+        def counted():
+            r = self.item("read", item["service"], item["path"])
+            return r if "禁煙時間" in r["tooltip_title"] + r["tooltip_text"] else None
+        first = h.wait_for(counted, what="the item's tooltip")
+        self.assertEqual(first["title"], "Zumbrelo", first)
+        self.assertIn("禁煙時間 0年0月10日3時間0分", first["tooltip_title"] + first["tooltip_text"])
+        self.assertIn("浮いたタバコ代", first["tooltip_title"] + first["tooltip_text"])
+        self.assertTrue(first["icon"], first)
+        self.assertTrue(all(p["bytes"] == 4 * p["w"] * p["h"] for p in first["icon"]), first)
+        # No icon sits in an XEmbed tray beside it.
+        self.assertEqual(docked_icons(self.session), [])
+
+        # The next day: the figure, and with it the icon, changes; the tooltip follows.
+        clock.set(CLOCK + datetime.timedelta(days=1))
+
+        def next_day():
+            r = self.item("read", item["service"], item["path"])
+            text = r["tooltip_title"] + r["tooltip_text"]
+            return r if "0年0月11日" in text and r["icon"] != first["icon"] else None
+        h.wait_for(next_day, what="the icon and tooltip of the eleventh day")
+
+        other = self.other_window()
+        self.assertEqual(self.session.active_window(), other)
+        self.item("activate", item["service"], item["path"])
+        h.wait_for(lambda: self.session.active_window() == main,
+                   what="the main window %#x to become active" % main)
 
 
 if __name__ == "__main__":
