@@ -36,21 +36,23 @@ QPixmap FigurePixmap(const QIcon& plain, const QString& figure, int size) {
   painter.setRenderHint(QPainter::TextAntialiasing);
   // The figure on a dark plate over the lower part of the icon, as large as the plate allows:
   // three digits must stay readable at 16 pixels.
-  const qreal plateTop = size * 0.3;
+  // Small icons give the figure nearly all of their height.
+  const qreal plateTop = size * (size <= 24 ? 0.18 : 0.3);
   const QRectF plate(0, plateTop, size, size - plateTop);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(16, 16, 16, 235));
   painter.drawRoundedRect(plate, size / 8.0, size / 8.0);
   QFont font = ProportionalFont();
   font.setBold(true);
-  font.setHintingPreference(QFont::PreferNoHinting);
+  // Hinted glyphs keep their strokes on whole pixels, which small sizes need.
+  font.setHintingPreference(QFont::PreferFullHinting);
   qreal pixelSize = plate.height() * 0.95;
   QRectF bounds;
   for (; pixelSize > 4; pixelSize -= 0.5) {
     font.setPixelSize(static_cast<int>(pixelSize));
     const QFontMetricsF metrics(font);
     bounds = metrics.tightBoundingRect(figure);
-    if (bounds.width() <= size - 1 && bounds.height() <= plate.height() - 1) break;
+    if (bounds.width() <= size && bounds.height() <= plate.height() - 1) break;
   }
   QPainterPath path;
   const QPointF origin(plate.center().x() - bounds.center().x(),

@@ -164,7 +164,7 @@ class PanelIcon(TrayCase):
         _, x, y, w, hgt = icon
         path = os.path.join(d, "tray-icon.png")
         self.session.run(["import", "-window", "root", "-crop",
-                          "%dx%d+%d+%d" % (w + 8, 22, x - 4, 0), "+repage", path])
+                          "%dx%d+%d+%d" % (w + 2, 22, x - 1, 0), "+repage", path])
 
     def test_a_click_brings_the_window_back_from_the_auto_hide(self):
         self.start_tray()
