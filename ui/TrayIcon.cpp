@@ -138,7 +138,7 @@ void TrayIcon::Update(TDateTime start, TDateTime now, const CounterTexts* texts,
 }
 
 QIcon TrayIcon::Draw(const QString& figure) {
-  const QIcon plain = ApplicationIcon();
+  QIcon plain = ApplicationIcon();
   if (figure.isEmpty()) return plain;
   QIcon icon;
   for (int size : kSizes) icon.addPixmap(FigurePixmap(plain, figure, size));
