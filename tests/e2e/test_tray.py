@@ -62,6 +62,10 @@ def docked_icons(session):
     return icons
 
 
+def tray_panels(session):
+    return [w for w in tree_windows(session) if w[3] == '"panel" "trayer"']
+
+
 class Trayer:
     def __init__(self, session):
         self.session = session
@@ -76,7 +80,7 @@ class Trayer:
     def up(self):
         if self.proc.poll() is not None:
             raise AssertionError("trayer ended (code %s)" % self.proc.returncode)
-        return any(w[3] == '"panel" "trayer"' for w in tree_windows(self.session))
+        return bool(tray_panels(self.session))
 
     def stop(self):
         h.kill_group(self.proc)
@@ -209,10 +213,16 @@ class PanelIcon(TrayCase):
         prog, main = self.start_counter()
         self.session.activate(main)
         self.assertEqual(docked_icons(self.session), [])
-        self.start_tray()
+        tray = self.start_tray()
         icon = self.wait_icon()
         self.assertTrue(prog.running())
         self.assertEqual(len(docked_icons(self.session)), 1, icon)
+        # The panel restarts: the new one gets the icon again.
+        tray.stop()
+        h.wait_for(lambda: not tray_panels(self.session), what="the old panel to go")
+        self.start_tray()
+        self.wait_icon()
+        self.assertTrue(prog.running() and self.is_viewable(main))
 
     def test_a_file_with_the_switch_off_shows_no_icon(self):
         self.start_tray()
