@@ -121,11 +121,9 @@ void TrayIcon::Update(TDateTime start, TDateTime now, const CounterTexts* texts,
   }
   // A tooltip renewed every second would wake the panel every second: it follows the minutes.
   std::string key = caption.toStdString();
-  std::string text;
   if (figure.isEmpty()) {
     key += "\n-";
   } else if (texts != nullptr) {
-    text = TrayToolTip(*texts);
     key += "\n" + texts->PastY + "/" + texts->PastM + "/" + texts->PastD + "/" + texts->PastH +
            "/" + texts->PastN;
   } else {
@@ -134,7 +132,9 @@ void TrayIcon::Update(TDateTime start, TDateTime now, const CounterTexts* texts,
   if (key == toolTipKey_) return;
   toolTipKey_ = std::move(key);
   ++toolTipRenewals_;
-  icon_->setToolTip(text.empty() ? caption : caption + QLatin1Char('\n') + FromSjis(text));
+  icon_->setToolTip(figure.isEmpty() || texts == nullptr
+                        ? caption
+                        : caption + QLatin1Char('\n') + FromSjis(TrayToolTip(*texts)));
 }
 
 QIcon TrayIcon::Draw(const QString& figure) {
