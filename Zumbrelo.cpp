@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
   {
     zumbrelo::TForm1 form(std::move(pathSource), &zumbrelo::CurrentLocalDateTime);
     QObject::connect(&single, &zumbrelo::SingleInstance::BringForwardRequested, &form,
-                     [&form](const QByteArray& id) { zumbrelo::BringForward(&form, id); });
+                     [&form](const QByteArray& id) { form.BringForward(id); });
     // A copy that stays only to serve the clipboard holds no claim.
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &single, &zumbrelo::SingleInstance::Release);
     QObject::connect(&form, &zumbrelo::TForm1::Closed, &app, &QApplication::quit,

@@ -48,6 +48,7 @@ constexpr Key kKeys[] = {
     {"Visual", "HideWindow"},     {"Visual", "BackAfter"},
     {"Visual", "StayOnTop"},      {"Visual", "TitleBarSmall"},
     {"Visual", "TaskBarVisualize"}, {"Visual", "TaskBarShowTime"},
+    {"Visual", "ShowInPanel"},
     {"Buttons", "Default"},       {"Buttons", "ClipCapt"},
     {"Buttons", "ClipWidth"},     {"ClipBoard", "CopyToBBS"},
     {"ClipBoard", "ExitProgram"}, {"Notifications", "NotifyMilestones"},
@@ -414,6 +415,8 @@ std::string ExpectedSave(std::string_view original, const TSettings& s, const Wi
   m.Set("Visual", "TitleBarSmall", flag(s.TitleBarSmall));
   m.Set("Visual", "TaskBarVisualize", flag(s.TaskBarVisualize));
   m.Set("Visual", "TaskBarShowTime", flag(s.TaskBarShowTime));
+  if (!s.ShowInPanel || m.Get("Visual", "ShowInPanel"))
+    m.Set("Visual", "ShowInPanel", flag(s.ShowInPanel));
   m.Set("Buttons", "Default", s.DefaultButton);
   m.Set("Buttons", "ClipCapt", i(s.ClipCapt));
   m.Set("Buttons", "ClipWidth", i(-1));
@@ -476,6 +479,7 @@ void CheckFileRoundTrip(std::string_view bytes) {
     read.TitleBarSmall = flag("Visual", "TitleBarSmall", false);
     read.TaskBarVisualize = flag("Visual", "TaskBarVisualize", true);
     read.TaskBarShowTime = flag("Visual", "TaskBarShowTime", false);
+    read.ShowInPanel = flag("Visual", "ShowInPanel", true);
     read.DefaultButton = m.Get("Buttons", "Default").value_or("Conf");
     read.ClipCapt = integer("Buttons", "ClipCapt", 0);
     read.CopyToBBS = flag("ClipBoard", "CopyToBBS", false);

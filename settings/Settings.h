@@ -25,6 +25,8 @@ struct TSettings {
   bool TitleBarSmall = false;
   bool TaskBarVisualize = false;
   bool TaskBarShowTime = false;
+  // The counter's icon in the panel; on when the key is missing.
+  bool ShowInPanel = false;
   std::string DefaultButton;
   std::int32_t ClipCapt = 0;
   bool CopyToBBS = false;

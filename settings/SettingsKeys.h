@@ -66,6 +66,7 @@ inline constexpr SettingsKey kSettingsKeys[] = {
   {"Visual",    "TitleBarSmall",    KeyKind::Boolean,  "0",        "0",     &TSettings::TitleBarSmall},
   {"Visual",    "TaskBarVisualize", KeyKind::Boolean,  "1",        "1",     &TSettings::TaskBarVisualize},
   {"Visual",    "TaskBarShowTime",  KeyKind::Boolean,  "0",        "0",     &TSettings::TaskBarShowTime},
+  {"Visual",    "ShowInPanel",      KeyKind::Boolean,  "1",        "1",     &TSettings::ShowInPanel, KeyStep::Optional},
   {"Buttons",   "Default",          KeyKind::String,   "Conf",     "Conf",  &TSettings::DefaultButton},
   {"Buttons",   "ClipCapt",         KeyKind::Integer,  "0",        "0",     &TSettings::ClipCapt},
   {"Buttons",   "ClipWidth",        KeyKind::Integer,  "-1",       "",      {}, KeyStep::SavedFixed},

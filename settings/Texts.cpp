@@ -52,6 +52,7 @@ constexpr const char* kUtf8[] = {
     "クリップボードにコピー",
     "節目を通知する",
     "終了",
+    "パネルに表示",
 };
 // clang-format on
 // One text for every name of Txt, no more and no fewer.

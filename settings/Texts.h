@@ -57,6 +57,8 @@ enum class Txt {
   MenuCopy,          // "クリップボードにコピー"
   MenuNotify,        // "節目を通知する"
   MenuExit,          // "終了"
+  // Context menu of the panel icon: the window's items and this switch.
+  MenuPanel,         // "パネルに表示"
   Count_
 };
 // clang-format on

@@ -45,6 +45,13 @@ void AutoHider::Stop() {
   timer_->stop();
 }
 
+void AutoHider::ComeBackNow() {
+  if (!active_) return;
+  timer_->stop();
+  active_ = false;
+  window_.comeBackAt(hiddenFrom_);
+}
+
 void AutoHider::Sample() {
   if (!active_) return;
   const QPoint p = cursor_();
@@ -53,9 +60,7 @@ void AutoHider::Sample() {
     if (!timer_->isActive()) timer_->start();
     return;
   }
-  timer_->stop();
-  active_ = false;
-  window_.comeBackAt(hiddenFrom_);
+  ComeBackNow();
 }
 
 }  // namespace zumbrelo

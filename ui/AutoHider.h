@@ -39,6 +39,8 @@ class AutoHider : public QObject {
   // Hides the window and starts sampling, unless it is away already.
   void Hide();
   void Stop();
+  // Brings the window back at once, wherever the cursor is (it was asked for elsewhere).
+  void ComeBackNow();
 
   void SetCursorSource(CursorSource source) { cursor_ = std::move(source); }
   bool Active() const { return active_; }

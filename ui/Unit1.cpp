@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +35,8 @@
 #include "ui/MainControls.h"
 #include "ui/MainMenu.h"
 #include "ui/Notifier.h"
+#include "ui/SingleInstance.h"
+#include "ui/TrayIcon.h"
 #include "ui/UiSupport.h"
 #include "ui/Unit2.h"
 #include "ui/WindowGlue.h"
@@ -102,7 +105,30 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   Timer1->start(0);
 
+  // --- Panel icon: the window's menu and one switch, saved as the notification switch is
+  // (made before the load, whose message box lets the counter tick) ---
+  tray_ = new TrayIcon(ContextMenu, this);
+  connect(tray_, &TrayIcon::Activated, this, [this] { BringForward(); });
+  connect(tray_->Menu(), &QMenu::aboutToShow, this,
+          [this] { MenuNotify->setChecked(Settings.NotifyMilestones); });
+  connect(
+      tray_, &TrayIcon::SwitchToggled, this,
+      [this](bool on) {
+        if (Settings.ShowInPanel == on) return;
+        Settings.ShowInPanel = on;
+        SettingsConfirmed({&TSettings::ShowInPanel});
+        SaveConfirmedSettings();
+      },
+      Qt::QueuedConnection);
+  // --- end panel icon ---
+
   FormCreate();
+  tray_->SetShown(Settings.ShowInPanel);  // panel icon
+}
+
+void TForm1::BringForward(const QByteArray& startupId) {
+  autoHide_->ComeBackNow();
+  zumbrelo::BringForward(this, startupId);
 }
 
 TForm1::~TForm1() {
@@ -482,6 +508,7 @@ void TForm1::Timer1Timer() {
   Timer1->start(MsToNextSecond(now, Settings.StartTime));
   Guarded([this, now] {
     const std::optional<CounterTexts> texts = CounterTick(Settings, now, Tick, decimalSeparator_);
+    tray_->Update(Settings.StartTime, now, texts ? &*texts : nullptr, caption_);  // panel icon
     if (!texts) return;
     SetText(EdtPastY, texts->PastY);
     SetText(EdtPastM, texts->PastM);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QPoint>
 #include <QWidget>
 
@@ -32,6 +33,7 @@ class AutoHider;
 class MainMenu;
 class SettingsKeeper;
 class WindowPlacement;
+class TrayIcon;
 
 // The main window: the counter, its two buttons and the settings it owns for the whole run.
 class TForm1 : public QWidget, public DialogOwner {
@@ -138,6 +140,13 @@ class TForm1 : public QWidget, public DialogOwner {
   // Opens the context menu at a global position; from the keyboard its first item is active.
   void ShowContextMenu(const QPoint& globalPos, bool byKeyboard);
 
+  // --- Panel icon ---
+  // Shows the window, back from the auto-hide wherever the cursor is, raised and activated (a
+  // click on the panel icon, or a later start handing over with its launcher's startup id).
+  void BringForward(const QByteArray& startupId = {});
+  TrayIcon* Tray() const { return tray_; }
+  // --- end panel icon ---
+
  signals:
   // The window has closed for good (the close was not abandoned).
   void Closed();
@@ -188,6 +197,7 @@ class TForm1 : public QWidget, public DialogOwner {
   bool utilityTakesEntry_ = false;  // the window manager takes the entry of a utility window
   bool quiet_ = false;              // the close query asks nothing (the session ends)
   bool closed_ = false;             // the window has closed for good
+  TrayIcon* tray_ = nullptr;        // the panel icon
 };
 
 // Module state of the main window's unit.

@@ -915,7 +915,8 @@ def find_main(prog):
     s = prog.session
     for wid in prog.windows():
         types = s.atoms(wid, "_NET_WM_WINDOW_TYPE")
-        if "_NET_WM_WINDOW_TYPE_DIALOG" in types:
+        # The panel icon's window (docked in an XEmbed tray) is an override type.
+        if "_NET_WM_WINDOW_TYPE_DIALOG" in types or "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" in types:
             continue
         if s.utf8_prop(wid, "_NET_WM_NAME") == DIALOG_TITLE:
             continue

@@ -206,6 +206,7 @@ TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultFileAndReadsIt) {
   expected.DefaultButton = "Conf";
   expected.CopyToBBS = true;
   expected.NotifyMilestones = true;
+  expected.ShowInPanel = true;
   EXPECT_EQ(settings_, expected);
 
   // The second start finds the file and says nothing.
@@ -280,6 +281,40 @@ TEST_F(SettingsFileTest, NotificationSwitchIsWrittenOnlyWhenOffOrPresent) {
     EXPECT_EQ(ReadFile(), DefaultSettingsText() + c.written);
   }
   EXPECT_EQ(DefaultSettingsText().size(), 420u);
+}
+
+// The panel switch follows the same rule inside [Visual]: a file without it reads as on and is
+// written back byte for byte; an off switch or a key the file has is written in its section.
+TEST_F(SettingsFileTest, PanelSwitchIsWrittenOnlyWhenOffOrPresent) {
+  const std::string after = "TaskBarShowTime=0\r\n";
+  const auto with = [&after](const std::string& line) {
+    std::string text = DefaultSettingsText();
+    text.insert(text.find(after) + after.size(), line);
+    return text;
+  };
+  struct PanelCase {
+    const char* name;
+    std::string line;  // the file's own line, if any
+    bool read, saved;
+    std::string written;
+  };
+  const PanelCase cases[] = {
+      {"earlier file, left on", "", true, true, ""},
+      {"earlier file, switched off", "", true, false, "ShowInPanel=0\r\n"},
+      {"off, left off", "ShowInPanel=0\r\n", false, false, "ShowInPanel=0\r\n"},
+      {"off, switched on", "ShowInPanel=0\r\n", false, true, "ShowInPanel=1\r\n"},
+      {"not a Boolean reads as on", "ShowInPanel=on\r\n", true, true, "ShowInPanel=1\r\n"},
+  };
+  for (const PanelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = TSettings{};
+    ASSERT_TRUE(LoadFrom(with(c.line)));
+    EXPECT_EQ(settings_.ShowInPanel, c.read);
+    EXPECT_TRUE(settings_.NotifyMilestones);
+    settings_.ShowInPanel = c.saved;
+    ASSERT_TRUE(file_->Save(settings_, bounds_));
+    EXPECT_EQ(ReadFile(), with(c.written));
+  }
 }
 
 struct LoadCase {

@@ -1,0 +1,300 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The counter in the panel: its icon docked in a real XEmbed tray (trayer), the click that brings
+the window forward, the icon's menu and its switch, a tray that appears after the program, and
+the same icon as a StatusNotifierItem seen by a host on a private session bus."""
+
+import datetime
+import json
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+import harness as h  # noqa: E402
+
+CLOCK = datetime.datetime(2026, 3, 20, 12, 0, 0)
+START = CLOCK - datetime.timedelta(days=10, hours=3)
+START_TEXT = h.general15(h.to_datetime_value(START))
+# trayer in the top right corner, 22 pixels high, as wide as its icons ask.
+TRAYER = ["trayer", "--edge", "top", "--align", "right", "--height", "22", "--widthtype",
+          "request", "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent",
+          "false", "--tint", "0xdddddd"]
+OUTSIDE = (500, 600)
+WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_watcher.py")
+
+
+def panel_off(lines):
+    """Settings lines with the panel switch off (the key goes at the end of [Visual])."""
+    i = next(i for i, line in enumerate(lines) if line.startswith("TaskBarShowTime="))
+    return lines[:i + 1] + ["ShowInPanel=0"] + lines[i + 1:]
+
+
+def tree_windows(session):
+    """Every window of the display as (depth, id, name, class, width, height, x, y), from
+    xwininfo's tree (absolute positions)."""
+    out = session.run(["xwininfo", "-root", "-tree"])
+    pattern = re.compile(r'^(\s*)(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \((.*)\)\s+'
+                         r'(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)')
+    found = []
+    for line in out.splitlines():
+        m = pattern.match(line)
+        if m:
+            found.append((len(m.group(1)), int(m.group(2), 16), m.group(3) or "", m.group(4),
+                          int(m.group(5)), int(m.group(6)), int(m.group(7)), int(m.group(8))))
+    return found
+
+
+def docked_icons(session):
+    """The program windows that sit inside trayer's panel: (id, x, y, w, h)."""
+    windows = tree_windows(session)
+    icons = []
+    for i, (depth, _, _, cls, *_rest) in enumerate(windows):
+        if cls != '"panel" "trayer"':
+            continue
+        for inner in windows[i + 1:]:
+            if inner[0] <= depth:
+                break
+            if inner[3] == '"Zumbrelo" "Zumbrelo"':
+                icons.append((inner[1], inner[6], inner[7], inner[4], inner[5]))
+    return icons
+
+
+def tray_panels(session):
+    return [w for w in tree_windows(session) if w[3] == '"panel" "trayer"']
+
+
+class Trayer:
+    def __init__(self, session):
+        self.session = session
+        self.proc = None
+
+    def start(self):
+        self.proc = subprocess.Popen(TRAYER, env=self.session.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        h.wait_for(self.up, what="trayer's panel")
+        return self
+
+    def up(self):
+        if self.proc.poll() is not None:
+            raise AssertionError("trayer ended (code %s)" % self.proc.returncode)
+        return bool(tray_panels(self.session))
+
+    def stop(self):
+        h.kill_group(self.proc)
+        self.proc = None
+
+
+class TrayCase(h.E2ETestCase):
+    """A private session bus, and the counters of the panel tests."""
+
+    def setUp(self):
+        super().setUp()
+        # A bus of its own with no StatusNotifierItem watcher: Qt docks into the XEmbed tray.
+        self.bus = desktop.SessionBus(self.session.env).start()
+        self.addCleanup(self.bus.stop)
+        self.session.env = self.bus.apply(self.session.env)
+        self.session.mouse_move(*OUTSIDE)
+
+    def start_tray(self):
+        tray = Trayer(self.session).start()
+        self.addCleanup(tray.stop)
+        return tray
+
+    def start_counter(self, sub="app", off=False, **changes):
+        values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
+        values.update(changes)
+        lines = h.settings_lines(**values)
+        prog = self.launch(panel_off(lines) if off else lines, clock=CLOCK, sub=sub)
+        main = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        return prog, main
+
+    def wait_icon(self):
+        return h.wait_for(lambda: (docked_icons(self.session) or [None])[0],
+                          what="the icon to dock in trayer")
+
+    def other_window(self):
+        """Another counter on a file of its own, without an icon, active."""
+        other = self.new_program(None, sub="other")
+        other_ini = os.path.join(self.tmp, "other.ini")
+        with open(other_ini, "wb") as f:
+            f.write(h.ini_bytes(panel_off(h.settings_lines(X="600", Y="400"))))
+        other.prefix = [other.exe, "--settings", other_ini]
+        env = dict(self.session.env)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        other.log = open(os.path.join(self.tmp, "other.log"), "wb")
+        other.proc = subprocess.Popen(other.prefix, cwd=other.folder, env=env, stdout=other.log,
+                                      stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(other.stop)
+        wid = self.wait_main(other)
+        h.wait_for(lambda: self.is_viewable(wid), what="the other window to map")
+        self.session.activate(wid)
+        return wid
+
+    def click_icon(self, icon, button=1):
+        _, x, y, w, hgt = icon
+        self.session.click(x + w // 2, y + hgt // 2, button)
+
+    def open_menu(self, prog, icon):
+        """A right click on the icon; returns once a new window of the program (the menu) shows."""
+        before = set(prog.windows())
+        self.click_icon(icon, button=3)
+        return h.wait_for(lambda: set(prog.windows()) - before, what="the icon's menu to open")
+
+
+
+class PanelIcon(TrayCase):
+
+    def test_the_icon_docks_and_a_click_brings_the_window_forward(self):
+        self.start_tray()
+        prog, main = self.start_counter()
+        icon = self.wait_icon()
+        self.assertEqual((icon[3], icon[4]) in ((22, 22), (22, 20), (24, 22), (20, 20)), True,
+                         icon)
+        other = self.other_window()
+        self.assertEqual(self.session.active_window(), other)
+        self.click_icon(icon)
+        h.wait_for(lambda: self.session.active_window() == main,
+                   what="the main window %#x to become active" % main)
+        self.screenshot_icon(icon)
+
+    def screenshot_icon(self, icon):
+        d = h.artifacts_dir()
+        if d is None:
+            return
+        _, x, y, w, hgt = icon
+        path = os.path.join(d, "tray-icon.png")
+        self.session.run(["import", "-window", "root", "-crop",
+                          "%dx%d+%d+%d" % (w + 2, 22, x - 1, 0), "+repage", path])
+
+    def test_a_click_brings_the_window_back_from_the_auto_hide(self):
+        self.start_tray()
+        # The window lies under the panel's corner, so the pointer on the icon is still over the
+        # place that the auto-hide watches: only the click brings it back.
+        prog, main = self.start_counter(HideWindow="1", X="700", Y="0", W="346", H="110")
+        icon = self.wait_icon()
+        _, ix, iy, iw, ih = icon
+        bounds = self.session.outer_bounds(main)
+        self.assertTrue(bounds[0] <= ix and ix + iw <= bounds[0] + bounds[2] and
+                        iy + ih <= bounds[1] + bounds[3], (bounds, icon))
+        info = self.session.wininfo(main)
+        x, y = h.control_point("LblFreeCigs", info["w"])
+        self.session.mouse_move(info["x"] + x, info["y"] + y)
+        h.wait_for(lambda: not self.is_viewable(main), what="the window to hide")
+        # Positive control: the pointer resting on the icon keeps the window away.
+        self.session.mouse_move(ix + iw // 2, iy + ih // 2)
+        seen = h.sample_for(1.0, lambda: self.is_viewable(main))
+        self.assertFalse(any(seen), "the window came back without a click")
+        self.session.run(["xdotool", "click", "1"])
+        h.wait_for(lambda: self.is_viewable(main), what="the window to come back")
+        h.wait_for(lambda: self.session.active_window() == main,
+                   what="the main window to become active (active %s)"
+                   % self.session.active_window())
+
+    def test_the_menus_switch_removes_the_icon_and_reaches_the_file(self):
+        self.start_tray()
+        prog, main = self.start_counter()
+        icon = self.wait_icon()
+        before = prog.read_ini()
+        self.assertNotIn(b"ShowInPanel", before)
+        # The items and their order are the widget test's; here the fourth is the switch.
+        self.open_menu(prog, icon)
+        self.session.key("Down", "Down", "Down", "Down", "Return")
+        h.wait_for(lambda: not docked_icons(self.session), what="the icon to leave the panel")
+        h.wait_for(lambda: b"ShowInPanel=0\r\n" in prog.read_ini(),
+                   what="the switch to reach the file")
+        self.assertTrue(prog.running())
+        self.assertTrue(self.is_viewable(main))
+
+    def test_without_a_tray_nothing_waits_and_a_later_tray_gets_the_icon(self):
+        prog, main = self.start_counter()
+        self.session.activate(main)
+        self.assertEqual(docked_icons(self.session), [])
+        tray = self.start_tray()
+        icon = self.wait_icon()
+        self.assertTrue(prog.running())
+        self.assertEqual(len(docked_icons(self.session)), 1, icon)
+        # The panel restarts: the new one gets the icon again.
+        tray.stop()
+        h.wait_for(lambda: not tray_panels(self.session), what="the old panel to go")
+        self.start_tray()
+        self.wait_icon()
+        self.assertTrue(prog.running() and self.is_viewable(main))
+
+    def test_a_file_with_the_switch_off_shows_no_icon(self):
+        self.start_tray()
+        off, main = self.start_counter(sub="off", off=True)
+        self.session.activate(main)
+        # Positive control: a counter with the switch on, started after it, docks.
+        self.start_counter(sub="on")
+        self.wait_icon()
+        self.assertEqual(len(docked_icons(self.session)), 1)
+        self.assertTrue(off.running())
+        self.assertIn(b"ShowInPanel=0\r\n", off.read_ini())
+
+
+class StatusNotifierItem(TrayCase):
+    """Qt speaks StatusNotifierItem when a watcher with a host is on the bus at its start."""
+
+    def setUp(self):
+        super().setUp()
+        self.watcher = subprocess.Popen([desktop.SYSTEM_PYTHON, WATCHER, "watch"],
+                                        env=self.session.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(self.stop_watcher)
+        self.assertEqual(h.read_line(self.watcher.stdout, h.TIMEOUT), "ready")
+
+    def stop_watcher(self):
+        self.watcher.stdout.close()
+        h.kill_group(self.watcher)
+
+    def item(self, what, service, path):
+        res = subprocess.run([desktop.SYSTEM_PYTHON, WATCHER, what, service, path],
+                             env=self.session.env, capture_output=True, timeout=30)
+        if res.returncode != 0:
+            raise AssertionError("%s on %s%s failed: %s"
+                                 % (what, service, path, res.stderr.decode(errors="replace")))
+        return json.loads(res.stdout) if what == "read" else None
+
+    def test_the_item_registers_and_its_activate_brings_the_window_forward(self):
+        clock = h.MovableClock(self.tmp, CLOCK)
+        lines = h.settings_lines(Start=START_TEXT, CigsPerDay="20", YensPerBox="280")
+        prog = self.launch(lines, clock=clock)
+        main = self.wait_main(prog)
+        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        line = h.read_line(self.watcher.stdout, h.TIMEOUT)
+        self.assertTrue(line, "no item registered")
+        item = json.loads(line)
+        def counted():
+            r = self.item("read", item["service"], item["path"])
+            return r if "禁煙時間" in r["tooltip_title"] + r["tooltip_text"] else None
+        first = h.wait_for(counted, what="the item's tooltip")
+        self.assertEqual(first["title"], "Zumbrelo", first)
+        self.assertIn("禁煙時間 0年0月10日3時間0分", first["tooltip_title"] + first["tooltip_text"])
+        self.assertIn("浮いたタバコ代", first["tooltip_title"] + first["tooltip_text"])
+        self.assertTrue(first["icon"], first)
+        self.assertTrue(all(p["bytes"] == 4 * p["w"] * p["h"] for p in first["icon"]), first)
+        # No icon sits in an XEmbed tray beside it.
+        self.assertEqual(docked_icons(self.session), [])
+
+        # The next day: the figure, and with it the icon, changes; the tooltip follows.
+        clock.set(CLOCK + datetime.timedelta(days=1))
+
+        def next_day():
+            r = self.item("read", item["service"], item["path"])
+            text = r["tooltip_title"] + r["tooltip_text"]
+            return r if "0年0月11日" in text and r["icon"] != first["icon"] else None
+        h.wait_for(next_day, what="the icon and tooltip of the eleventh day")
+
+        other = self.other_window()
+        self.assertEqual(self.session.active_window(), other)
+        self.item("activate", item["service"], item["path"])
+        h.wait_for(lambda: self.session.active_window() == main,
+                   what="the main window %#x to become active" % main)
+
+
+if __name__ == "__main__":
+    h.main()
