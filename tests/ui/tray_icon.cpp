@@ -2,6 +2,9 @@
 // The panel icon of the main window: its menu and switch, the figure redrawn only when it
 // changes, the tooltip renewed once a minute, and the click that brings the window forward.
 
+#include <functional>
+#include <utility>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
@@ -125,18 +128,28 @@ TEST_F(TrayIconTest, ClickBringsTheWindowBackFromTheAutoHide) {
   Show();
   const WindowBounds b = form.OuterBounds();
   cursor = QPoint(b.X + 5, b.Y + 5);  // the pointer stays over the window's place
-  QTest::mouseMove(form.windowHandle(), form.LblFreeCigs->mapTo(&form, QPoint(3, 3)));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.AutoHideActive(); }, 3000));
-  EXPECT_FALSE(form.isVisible());
-  // A right click opens the menu; it does not bring the window back.
-  emit form.Tray()->Icon()->activated(QSystemTrayIcon::Context);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(form.AutoHideActive());
-  EXPECT_FALSE(form.isVisible());
-  emit form.Tray()->Icon()->activated(QSystemTrayIcon::Trigger);
-  EXPECT_FALSE(form.AutoHideActive());
-  EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(form.OuterBounds(), b);
+  // The panel icon's click, and a later start's hand-over, bring the window back.
+  const std::pair<const char*, std::function<void()>> waysBack[] = {
+      {"click", [&form] { emit form.Tray()->Icon()->activated(QSystemTrayIcon::Trigger); }},
+      {"hand-over", [&form] { form.BringForward("launcher_TIME1234"); }},
+  };
+  int x = 3;
+  for (const auto& [name, bringBack] : waysBack) {
+    SCOPED_TRACE(name);
+    // A move to another point each time: one to the same point is no move.
+    QTest::mouseMove(form.windowHandle(), form.LblFreeCigs->mapTo(&form, QPoint(x++, 3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.AutoHideActive(); }, 3000));
+    EXPECT_FALSE(form.isVisible());
+    // A right click opens the menu; it does not bring the window back.
+    emit form.Tray()->Icon()->activated(QSystemTrayIcon::Context);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.AutoHideActive());
+    EXPECT_FALSE(form.isVisible());
+    bringBack();
+    EXPECT_FALSE(form.AutoHideActive());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.OuterBounds(), b);
+  }
 }
 
 }  // namespace
