@@ -144,6 +144,13 @@ class TrayCase(h.E2ETestCase):
         self.click_icon(icon, button=3)
         return h.wait_for(lambda: set(prog.windows()) - before, what="the icon's menu to open")
 
+    def choose(self, prog, icon, place):
+        """The menu's item at this place, by the keyboard; returns once the menu has closed."""
+        menu = self.open_menu(prog, icon)
+        self.session.key(*(["Down"] * place + ["Return"]))
+        h.wait_for(lambda: not menu & set(prog.windows()) or not prog.running(),
+                   what="the icon's menu to close")
+
 
 
 class PanelIcon(TrayCase):
@@ -208,6 +215,31 @@ class PanelIcon(TrayCase):
                    what="the switch to reach the file")
         self.assertTrue(prog.running())
         self.assertTrue(self.is_viewable(main))
+
+    def test_each_of_the_other_four_items_does_its_job(self):
+        """The menu's items by their place, each seen at work; the fourth, the panel switch, is
+        the test above."""
+        self.start_tray()
+        prog, main = self.start_counter()
+        icon = self.wait_icon()
+        self.assertIsNone(self.session.clipboard(timeout=2))
+        self.choose(prog, icon, 1)
+        dlg = prog.wait_window(h.DIALOG_TITLE)
+        h.wait_for(lambda: self.is_viewable(dlg), what="the settings dialog to map")
+        self.session.activate(dlg)
+        self.session.key("Escape")
+        h.wait_for(lambda: not prog.windows(h.DIALOG_TITLE), what="the settings dialog to close")
+        self.choose(prog, icon, 2)
+        h.wait_for(lambda: "円" in (self.session.clipboard() or ""),
+                   what="the report on the clipboard")
+        self.choose(prog, icon, 3)
+        h.wait_for(lambda: b"NotifyMilestones=0\r\n" in prog.read_ini(),
+                   what="the notification switch to reach the file")
+        self.choose(prog, icon, 5)
+        h.wait_for(lambda: not self.is_viewable(main), what="the window to close")
+        # The report keeps the program serving the clipboard until another program takes it.
+        self.session.take_clipboard("other")
+        self.assertEqual(prog.wait_exit(), 0, prog.output())
 
     def test_without_a_tray_nothing_waits_and_a_later_tray_gets_the_icon(self):
         prog, main = self.start_counter()
