@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "counter/DateTime.h"
+#include "date_at.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 
 namespace zumbrelo {
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return *EncodeDate(y, mo, d) + *EncodeTime(h, mi, s, ms);
-}
 
 TPastTime Counts(int y, int mo, int d, int h, int mi, int s, int ms) {
   const auto u = [](int v) { return static_cast<std::uint16_t>(v); };

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "counter/DateTime.h"
+#include "date_at.h"
 #include "settings/Cp932.h"
 
 namespace zumbrelo {
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return *EncodeDate(y, mo, d) + *EncodeTime(h, mi, s, ms);
-}
 
 const TDateTime kStart = At(2024, 1, 10, 8, 30);
 

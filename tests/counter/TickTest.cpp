@@ -8,6 +8,8 @@
 #include <ostream>
 #include <regex>
 
+#include "date_at.h"
+
 namespace zumbrelo {
 
 // Readable failures: every text in quotes.
@@ -18,10 +20,6 @@ void PrintTo(const CounterTexts& t, std::ostream* os) {
 }
 
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return *EncodeDate(y, mo, d) + *EncodeTime(h, mi, s, ms);
-}
 
 TSettings Profile(TDateTime start, std::int32_t cigs, std::int32_t yens) {
   TSettings s;

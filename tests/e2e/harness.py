@@ -763,6 +763,17 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(prog.stop)
         return prog
 
+    def start_command(self, prog, log="other.log"):
+        """Starts the command in prog.prefix alone (no faked clock, no extra environment) and
+        returns its main window."""
+        env = dict(self.session.env)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        prog.log = open(os.path.join(self.tmp, log), "wb")
+        prog.proc = subprocess.Popen(prog.prefix, cwd=prog.folder, env=env, stdout=prog.log,
+                                     stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(prog.stop)
+        return self.wait_main(prog)
+
     # Message boxes
 
     def wait_box(self, prog, title=BOX_TITLE, timeout=TIMEOUT):

@@ -97,16 +97,6 @@ class Starts(h.E2ETestCase):
         self.assertEqual(status, 0, second.output())
         self.assertEqual(second.output(), "")
 
-    def start_command(self, prog):
-        """Program.start with the command in prog.prefix alone."""
-        env = dict(self.session.env)
-        env["QT_QPA_PLATFORM"] = "xcb"
-        prog.log = open(os.path.join(self.tmp, "other.log"), "wb")
-        prog.proc = subprocess.Popen(prog.prefix, cwd=prog.folder, env=env, stdout=prog.log,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
-        self.addCleanup(prog.stop)
-        return self.wait_main(prog)
-
 
 class SingleCopy(Starts):
 

@@ -123,13 +123,7 @@ class TrayCase(h.E2ETestCase):
         with open(other_ini, "wb") as f:
             f.write(h.ini_bytes(panel_off(h.settings_lines(X="600", Y="400"))))
         other.prefix = [other.exe, "--settings", other_ini]
-        env = dict(self.session.env)
-        env["QT_QPA_PLATFORM"] = "xcb"
-        other.log = open(os.path.join(self.tmp, "other.log"), "wb")
-        other.proc = subprocess.Popen(other.prefix, cwd=other.folder, env=env, stdout=other.log,
-                                      stderr=subprocess.STDOUT, start_new_session=True)
-        self.addCleanup(other.stop)
-        wid = self.wait_main(other)
+        wid = self.start_command(other)
         h.wait_for(lambda: self.is_viewable(wid), what="the other window to map")
         self.session.activate(wid)
         return wid
