@@ -105,8 +105,8 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   Timer1->start(0);
 
-  // --- Panel icon: the window's menu and one switch, saved as the notification switch is
-  // (made before the load, whose message box lets the counter tick) ---
+  // The panel icon: the window's menu and one switch, saved as the notification switch is (made
+  // before the load, whose message box lets the counter tick).
   tray_ = new TrayIcon(ContextMenu, this);
   connect(tray_, &TrayIcon::Activated, this, [this] { BringForward(); });
   connect(tray_->Menu(), &QMenu::aboutToShow, this,
@@ -120,10 +120,9 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
         SaveConfirmedSettings();
       },
       Qt::QueuedConnection);
-  // --- end panel icon ---
 
   FormCreate();
-  tray_->SetShown(Settings.ShowInPanel);  // panel icon
+  tray_->SetShown(Settings.ShowInPanel);
 }
 
 void TForm1::BringForward(const QByteArray& startupId) {
@@ -508,7 +507,7 @@ void TForm1::Timer1Timer() {
   Timer1->start(MsToNextSecond(now, Settings.StartTime));
   Guarded([this, now] {
     const std::optional<CounterTexts> texts = CounterTick(Settings, now, Tick, decimalSeparator_);
-    tray_->Update(Settings.StartTime, now, texts ? &*texts : nullptr, caption_);  // panel icon
+    tray_->Update(Settings.StartTime, now, texts ? &*texts : nullptr, caption_);
     if (!texts) return;
     SetText(EdtPastY, texts->PastY);
     SetText(EdtPastM, texts->PastM);

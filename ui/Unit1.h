@@ -140,12 +140,11 @@ class TForm1 : public QWidget, public DialogOwner {
   // Opens the context menu at a global position; from the keyboard its first item is active.
   void ShowContextMenu(const QPoint& globalPos, bool byKeyboard);
 
-  // --- Panel icon ---
   // Shows the window, back from the auto-hide wherever the cursor is, raised and activated (a
   // click on the panel icon, or a later start handing over with its launcher's startup id).
   void BringForward(const QByteArray& startupId = {});
+  // The panel icon.
   TrayIcon* Tray() const { return tray_; }
-  // --- end panel icon ---
 
  signals:
   // The window has closed for good (the close was not abandoned).
