@@ -11,13 +11,17 @@
 #include <utility>
 
 #include "counter/Clock.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsPlace.h"
-#include "ui/Desktop.h"
-#include "ui/Session.h"
-#include "ui/SingleInstance.h"
-#include "ui/UiSupport.h"
 #include "ui/Unit1.h"
-#include "ui/WindowGlue.h"
+#include "ui/desktop/AppIcon.h"
+#include "ui/desktop/CommandLine.h"
+#include "ui/desktop/Session.h"
+#include "ui/desktop/SingleInstance.h"
+#include "ui/platform/WindowGlue.h"
+#include "ui/platform/X11Glue.h"
+#include "ui/shared/AppTitle.h"
+#include "ui/shared/MessageBox.h"
 
 namespace {
 
@@ -65,6 +69,7 @@ int main(int argc, char* argv[]) {
   if (!zumbrelo::IsStartupId(startupId)) startupId.clear();
 
   QApplication app(argc, argv);
+  if (zumbrelo::IsX11()) zumbrelo::InstallGlue(zumbrelo::MakeX11Glue());
   QApplication::setApplicationName(QStringLiteral("Zumbrelo"));
   QApplication::setApplicationVersion(QStringLiteral(ZUMBRELO_VERSION));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(zumbrelo::kAppId));

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "settings/Settings.h"
+#include "base/Time.h"
 
 namespace zumbrelo {
 

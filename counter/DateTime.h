@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "settings/Settings.h"
+#include "base/Time.h"
 
 namespace zumbrelo {
 

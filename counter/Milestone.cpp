@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "base/Texts.h"
 #include "counter/DateTime.h"
 #include "counter/NumberText.h"
-#include "settings/Texts.h"
 
 namespace zumbrelo {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/Time.h"
 #include "counter/Tick.h"
-#include "settings/Settings.h"
 
 namespace zumbrelo {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "counter/Report.h"
 
+#include "base/Texts.h"
 #include "counter/NumberText.h"
-#include "settings/Texts.h"
 
 namespace zumbrelo {
 

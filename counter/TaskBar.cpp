@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "base/Texts.h"
 #include "counter/NumberText.h"
-#include "settings/Texts.h"
 
 namespace zumbrelo {
 

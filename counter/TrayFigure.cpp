@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "base/Texts.h"
 #include "counter/DateTime.h"
 #include "counter/NumberText.h"
-#include "settings/Texts.h"
 
 namespace zumbrelo {
 

@@ -22,11 +22,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/Texts.h"
 #include "fuzz/Check.h"
 #include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
-#include "settings/Texts.h"
 #include "settings/ValueSyntax.h"
 
 using namespace zumbrelo;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/CaptionList.h"
 
-#include "settings/Texts.h"
+#include "base/Texts.h"
 
 namespace zumbrelo {
 namespace {

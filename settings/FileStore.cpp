@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/Cp932.h"
+#include "base/Cp932.h"
 
 namespace zumbrelo {
 namespace {

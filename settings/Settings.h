@@ -4,13 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Time.h"
+
 namespace zumbrelo {
-
-// Date-times are days since 1899-12-30 00:00; the fraction is the time of day.
-using TDateTime = double;
-
-// 2001-01-01 00:00 in the Start key means "no start time set".
-inline constexpr TDateTime StartUnset = 36892.0;
 
 // Every user setting. A record that was never loaded is all zero, empty and false.
 // Strings hold CP932 bytes exactly as the settings file does.
@@ -35,12 +31,6 @@ struct TSettings {
   bool NotifyMilestones = false;
 
   friend bool operator==(const TSettings&, const TSettings&) = default;
-};
-
-// The main window's outer bounds (frame included), in screen pixels.
-struct WindowBounds {
-  std::int32_t X = 0, Y = 0, W = 0, H = 0;
-  friend bool operator==(const WindowBounds&, const WindowBounds&) = default;
 };
 
 }  // namespace zumbrelo

@@ -12,11 +12,11 @@
 #include <utility>
 #include <variant>
 
+#include "base/Cp932.h"
+#include "base/Texts.h"
 #include "settings/CaptionList.h"
-#include "settings/Cp932.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsKeys.h"
-#include "settings/Texts.h"
 #include "settings/ValueSyntax.h"
 
 namespace zumbrelo {

@@ -12,10 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/WindowBounds.h"
 #include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsPathSource.h"
 
 namespace zumbrelo {
 
@@ -34,8 +36,6 @@ std::string SettingsPath();
 // reads as deleted (replaced by another file) or cannot be resolved.
 std::string SettingsPathNow(const std::string& atStart);
 
-// Gives the settings file's path each time the file is loaded or saved.
-using SettingsPathSource = std::function<std::string()>;
 // SettingsPathNow() with the path of the moment of this call as the fallback.
 SettingsPathSource ExecutableSettingsPath();
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "settings/Cp932.h"
+#include "base/Cp932.h"
 #include "settings/FileStore.h"
 
 namespace zumbrelo {

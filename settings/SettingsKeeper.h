@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/WindowBounds.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 

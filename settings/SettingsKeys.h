@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/WindowBounds.h"
 #include "settings/Settings.h"
 
 namespace zumbrelo {

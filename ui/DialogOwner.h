@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "base/WindowBounds.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 

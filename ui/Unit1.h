@@ -12,11 +12,12 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "base/WindowBounds.h"
 #include "counter/Milestone.h"
 #include "counter/TaskBar.h"
 #include "counter/Tick.h"
 #include "settings/Settings.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsPathSource.h"
 #include "ui/DialogOwner.h"
 
 class QAction;

@@ -20,11 +20,13 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "counter/WindowPlace.h"
-#include "settings/Texts.h"
-#include "ui/Button.h"
-#include "ui/UiSupport.h"
-#include "ui/WindowGlue.h"
+#include "base/Texts.h"
+#include "rules/WindowPlace.h"
+#include "ui/platform/WindowGlue.h"
+#include "ui/shared/Button.h"
+#include "ui/shared/Fonts.h"
+#include "ui/shared/MessageBox.h"
+#include "ui/shared/Text.h"
 
 namespace zumbrelo {
 

@@ -10,9 +10,9 @@
 #include <QFrame>
 #include <QPointer>
 
-#include "counter/SettingsInput.h"
-#include "ui/ClassicControls.h"
+#include "rules/SettingsInput.h"
 #include "ui/DialogOwner.h"
+#include "ui/shared/ClassicControls.h"
 
 class QCheckBox;
 class QLabel;

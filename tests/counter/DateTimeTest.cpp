@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "counter/DateTime.h"
-#include "date_at.h"
+#include "tests/counter/DateAt.h"
 
 #include <gtest/gtest.h>
 

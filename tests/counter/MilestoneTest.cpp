@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/Cp932.h"
 #include "counter/DateTime.h"
-#include "date_at.h"
-#include "settings/Cp932.h"
+#include "tests/counter/DateAt.h"
 
 namespace zumbrelo {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Cp932.h"
 #include "counter/Tick.h"
-#include "settings/Cp932.h"
 
 namespace zumbrelo {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "settings/Cp932.h"
+#include "base/Cp932.h"
 
 namespace zumbrelo {
 namespace {

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <regex>
 
-#include "date_at.h"
+#include "tests/counter/DateAt.h"
 
 namespace zumbrelo {
 

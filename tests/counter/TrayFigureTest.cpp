@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Cp932.h"
 #include "counter/DateTime.h"
-#include "date_at.h"
-#include "settings/Cp932.h"
+#include "tests/counter/DateAt.h"
 
 namespace zumbrelo {
 namespace {

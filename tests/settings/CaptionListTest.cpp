@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/Cp932.h"
+#include "base/Cp932.h"
 
 namespace zumbrelo {
 namespace {

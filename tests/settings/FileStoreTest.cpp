@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Texts.h"
 #include "settings/CaptionList.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
-#include "settings/Texts.h"
 #include "tests/settings/ScratchFolder.h"
 
 namespace zumbrelo {

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Cp932.h"
 #include "settings/CaptionList.h"
-#include "settings/Cp932.h"
 #include "settings/IniDocument.h"
 
 namespace zumbrelo {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
-#include "settings/Cp932.h"
+#include "base/Cp932.h"
+#include "tests/settings/ScratchFolder.h"
 
 namespace zumbrelo {
 namespace {

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rules/WindowFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace zumbrelo {
+namespace {
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+TEST(WindowFrame, OuterBoundsAndClientAreaAreEachOthersInverse) {
+  const struct Case {
+    ClientArea client;
+    FrameMargins frame;
+    WindowBounds outer;
+  } cases[] = {
+      {{200, 100, 338, 83}, {}, {200, 100, 338, 83}},
+      {{205, 128, 338, 83}, {5, 28, 5, 5}, {200, 100, 348, 116}},
+      {{-395, -272, 262, 30}, {5, 28, 5, 5}, {-400, -300, 272, 63}},
+      {{1, 2, 3, 4}, {1, 2, 30, 40}, {0, 0, 34, 46}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.outer.X << ',' << c.outer.Y);
+    EXPECT_EQ(OuterFromClient(c.client, c.frame), c.outer);
+    EXPECT_EQ(ClientFromOuter(c.outer, c.frame), c.client);
+  }
+}
+
+TEST(WindowFrame, ClientSizedBoundsOnlyMoveInsideTheFrame) {
+  EXPECT_EQ(ClientFromOuter({200, 100, 338, 83}, {5, 28, 5, 5}, true),
+            (ClientArea{205, 128, 338, 83}));
+}
+
+TEST(WindowFrame, SumsBeyondThirtyTwoBitsStopAtTheLimits) {
+  const FrameMargins frame{5, 28, 5, 5};
+  EXPECT_EQ(ClientFromOuter({kMax, kMax, kMin, kMin}, frame), (ClientArea{kMax, kMax, kMin, kMin}));
+  EXPECT_EQ(OuterFromClient({kMin, kMin, kMax, kMax}, frame),
+            (WindowBounds{kMin, kMin, kMax, kMax}));
+}
+
+TEST(WindowFrame, ClientLimitsKeepTheOuterWindowWithinItsLimits) {
+  const struct Case {
+    FrameMargins frame;
+    SizeLimits limits;
+  } cases[] = {
+      {{}, {272, 40, 350, 150}},
+      {{5, 28, 5, 5}, {262, 7, 340, 117}},
+      // A frame larger than the limits: no minimum below zero, a maximum of at least 1.
+      {{200, 100, 200, 100}, {0, 0, 1, 1}},
+      {{kMax, kMax, kMax, kMax}, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame.Left);
+    EXPECT_EQ(ClientSizeLimits(c.frame), c.limits);
+  }
+}
+
+}  // namespace
+}  // namespace zumbrelo

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/desktop/Session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include "base/Texts.h"
+#include "settings/CaptionList.h"
+#include "settings/SettingsFile.h"
+#include "ui/Unit1.h"
+
+namespace zumbrelo {
+namespace {
+
+// The self-pipe: the handler only writes the signal's number, the event loop does the rest.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int signo) {
+  const int saved = errno;
+  const char byte = static_cast<char>(signo);
+  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// The one line a failed save leaves where nobody can be asked.
+void ReportFailure(const std::string& failure) {
+  std::fprintf(stderr, "zumbrelo: %s\n", failure.c_str());
+  std::fflush(stderr);
+}
+
+// Qt ends the process with exit() when the X connection breaks; the main window then saves what
+// changed since its last save, without touching the dead connection. A failed save ends the
+// process with status 1.
+void SaveAtExit() {
+  if (Form1 == nullptr) return;
+  Form1->SaveAtExit();
+  if (!Form1->QuietSaveFailure().empty()) {
+    ReportFailure(Form1->QuietSaveFailure());
+    std::_Exit(1);
+  }
+}
+
+// Ends every open modal dialog and message box as if cancelled: nothing of them is stored.
+void CancelModals() {
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (dialog == nullptr) {
+      modal->close();
+      if (QApplication::activeModalWidget() == modal) break;
+      continue;
+    }
+    dialog->done(QDialog::Rejected);
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
+}  // namespace
+
+SessionEnd::SessionEnd(QObject* parent) : QObject(parent) {
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SessionEnd::SignalArrived);
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
+      // A hang-up or interrupt ignored by whoever started us (nohup) stays ignored.
+      struct sigaction before {};
+      if (signo != SIGTERM && ::sigaction(signo, nullptr, &before) == 0 &&
+          before.sa_handler == SIG_IGN)
+        continue;
+      ::sigaction(signo, &action, nullptr);
+      handled_.push_back(signo);
+    }
+  }
+  // The save at exit runs after every static made later is gone: what it reads is made first.
+  (void)DefaultSettingsText();
+  (void)DefaultLabelCaptions();
+  (void)Sjis(Txt::SaveFailed);
+  static const bool atExit = std::atexit(&zumbrelo::SaveAtExit) == 0;
+  (void)atExit;
+
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (app != nullptr) {
+    connect(app, &QGuiApplication::commitDataRequest, this, &SessionEnd::CommitData,
+            Qt::DirectConnection);
+    connect(app, &QGuiApplication::saveStateRequest, this, &SessionEnd::SaveState,
+            Qt::DirectConnection);
+    app->installEventFilter(this);
+  }
+}
+
+SessionEnd::~SessionEnd() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int signo : handled_) ::sigaction(signo, &action, nullptr);
+  delete notifier_;
+  for (int& fd : signalPipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+// The log-out asks first: the settings are saved now, without a message box, and the window
+// stays until the session manager ends the program (it may still cancel the log-out).
+void SessionEnd::CommitData(QSessionManager& manager) {
+  if (Form1 == nullptr || Form1->SaveWithoutInteraction()) return;
+  // The user may still cancel the log-out once told; without leave to speak, the line is all.
+  if (manager.allowsErrorInteraction()) {
+    Form1->ShowSaveFailure();
+    manager.release();
+  } else {
+    ReportFailure(Form1->QuietSaveFailure());
+  }
+}
+
+QStringList RestartCommand(QStringList arguments, const QString& program,
+                           const QString& settingsFile) {
+  if (arguments.isEmpty()) arguments.append(QString());
+  arguments[0] = program;
+  if (settingsFile.isEmpty()) return arguments;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) break;
+    for (const QLatin1String name : {QLatin1String("--settings"), QLatin1String("-settings")}) {
+      if (argument == name && i + 1 < arguments.size()) {
+        arguments[++i] = settingsFile;
+        break;
+      }
+      if (argument.startsWith(name + QLatin1Char('='))) {
+        arguments[i] = name + QLatin1Char('=') + settingsFile;
+        break;
+      }
+    }
+  }
+  return arguments;
+}
+
+void SessionEnd::SaveState(QSessionManager& manager) {
+  manager.setRestartCommand(RestartCommand(QCoreApplication::arguments(),
+                                           QCoreApplication::applicationFilePath(), settingsFile_));
+  manager.setRestartHint(QSessionManager::RestartIfRunning);
+}
+
+// The session manager's "die" reaches the program as a quit that closes the windows: from then
+// on the close query asks nothing.
+bool SessionEnd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() &&
+      Form1 != nullptr && !Form1->HasClosed()) {
+    ended_ = true;
+    CancelModals();
+    Form1->EndWithoutInteraction();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void SessionEnd::SignalArrived() {
+  char bytes[16];
+  while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {}
+  // Before the main loop nothing the user set has changed: a signal at a start-up message box
+  // ends the program there, without a save.
+  if (!running_) {
+    std::fflush(nullptr);
+    ::_exit(0);
+  }
+  // A further signal while the first one is being handled changes nothing.
+  if (ended_) return;
+  ended_ = true;
+  CancelModals();
+  int status = 0;
+  if (Form1 != nullptr && !Form1->HasClosed()) {
+    Form1->EndWithoutInteraction();
+    if (!Form1->QuietSaveFailure().empty()) {
+      ReportFailure(Form1->QuietSaveFailure());
+      status = 1;
+    }
+  }
+  QCoreApplication::exit(status);
+}
+
+}  // namespace zumbrelo

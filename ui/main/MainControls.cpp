@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/main/MainControls.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProxyStyle>
+#include <QStyleOptionProgressBar>
+
+#include "ui/shared/Button.h"
+#include "ui/shared/Text.h"
+
+namespace zumbrelo {
+
+namespace {
+
+// Qt keeps two pixels inside the frame on each side; the designed edits hold two digits of a
+// 12 pixel face in 19 pixels only with one pixel on the left and none on the right. A text too
+// wide for that (2511 life days in 29 pixels of a substitute face) may use every pixel between
+// the frame lines.
+constexpr QMargins kTextMargins(-1, 0, -2, 0), kTightTextMargins(-3, 0, -3, 0);
+constexpr int kQtTextInset = 2;
+
+// Bars without a style sheet (whose painting is costly): a segmented bar draws its fill as
+// separate blocks over the application style's groove; a smooth bar is the style's own band.
+class SegmentedBarStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+    if (element != CE_ProgressBarContents || bar == nullptr || bar->maximum <= bar->minimum) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    constexpr int kBlock = 5, kGap = 2;
+    const QRect r = option->rect.adjusted(2, 2, -2, -2);
+    const qint64 done =
+        std::clamp<qint64>(bar->progress - bar->minimum, 0, qint64(bar->maximum) - bar->minimum);
+    const int filled = static_cast<int>(r.width() * done / (qint64(bar->maximum) - bar->minimum));
+    const QBrush brush = option->palette.brush(QPalette::Highlight);
+    for (int x = 0; x < filled; x += kBlock + kGap)
+      painter->fillRect(QRect(r.x() + x, r.y(), std::min(kBlock, filled - x), r.height()), brush);
+  }
+};
+
+QStyle* SegmentedStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new SegmentedBarStyle;
+    style->setParent(qApp);
+  }
+  return style;
+}
+
+// An edit with a plain one-pixel frame of its own: the style's rounded, shaded frame costs
+// several times the text itself at each repaint, and a style sheet costs more still. Without
+// the style's frame nothing paints the background, so the edit fills it itself: a long label
+// beneath must not show through the digits.
+class FlatEdit : public QLineEdit {
+ public:
+  FlatEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setFrame(false);
+    setContentsMargins(1, 1, 1, 1);
+    setAutoFillBackground(true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QColor(0x8a, 0x8a, 0x8a));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+}  // namespace
+
+void SetBarLook(QProgressBar* bar, bool smooth) {
+  bar->setProperty("smooth", smooth);
+  bar->setStyle(smooth ? nullptr : SegmentedStyle());
+}
+
+QWidget* MakePanel(QWidget* parent, const char* name, int l, int t, int w, int h) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QLatin1String(name));
+  panel->setGeometry(l, t, w, h);
+  return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                  int h) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setTextFormat(Qt::PlainText);
+  label->setProperty("designedWidth", w);
+  // Opaque, like the edits: a unit label lies above a long caption that runs under it.
+  label->setAutoFillBackground(true);
+  label->setGeometry(l, t, w, h);
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                    int h) {
+  auto* edit = new FlatEdit(text, parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setFocusPolicy(Qt::ClickFocus);
+  edit->setTextMargins(kTextMargins);
+  edit->setGeometry(l, t, w, h);
+  return edit;
+}
+
+TButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                    int h) {
+  auto* button = new TButton(text, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setFocusPolicy(Qt::StrongFocus);
+  // Outside a dialog an auto-default button loses its default state when the focus leaves it;
+  // the form routes Enter itself (keyPressEvent).
+  button->setAutoDefault(false);
+  button->setGeometry(l, t, w, h);
+  return button;
+}
+
+QProgressBar* MakeBar(QWidget* parent, const char* name, int max, int l, int t, int w, int h) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(QLatin1String(name));
+  bar->setRange(0, max);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  SetBarLook(bar, false);
+  bar->setGeometry(l, t, w, h);
+  return bar;
+}
+
+void SetText(QLineEdit* edit, const std::string& text) {
+  const QString value = FromSjis(text);
+  if (edit->text() == value) return;
+  edit->setText(value);
+  const QMargins& room = kTextMargins;
+  const int designedWidth =
+      edit->contentsRect().width() - room.left() - room.right() - 2 * kQtTextInset;
+  // The text and the cursor's pixel after it.
+  const int used = edit->fontMetrics().horizontalAdvance(value) + 1;
+  const QMargins margins = used <= designedWidth ? kTextMargins : kTightTextMargins;
+  if (edit->textMargins() != margins) edit->setTextMargins(margins);
+  // A text wider than its edit shows its leading digits, not its end.
+  edit->setCursorPosition(0);
+}
+
+}  // namespace zumbrelo

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window-manager glue for X11 (xcb and EWMH).
+#pragma once
+
+#include <memory>
+
+#include "ui/platform/WindowGlue.h"
+
+namespace zumbrelo {
+
+// Only for an application that runs on the xcb platform.
+std::unique_ptr<WindowGlue> MakeX11Glue();
+
+}  // namespace zumbrelo

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/shared/MessageBox.h"
+
+#include <exception>
+#include <utility>
+
+#include <QMessageBox>
+
+#include "settings/FileStore.h"
+#include "ui/platform/WindowGlue.h"
+#include "ui/shared/AppTitle.h"
+#include "ui/shared/Text.h"
+
+namespace zumbrelo {
+namespace {
+
+MsgBoxHook& Hook() {
+  static MsgBoxHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetMsgBoxHook(MsgBoxHook hook) {
+  Hook() = std::move(hook);
+}
+
+void MsgBox(const QString& text, char kind, const QString& caption) {
+  if (Hook()) {
+    Hook()(text, kind, caption);
+    return;
+  }
+  QMessageBox::Icon icon = kind == 'e'   ? QMessageBox::Critical
+                           : kind == 'i' ? QMessageBox::Information
+                                         : QMessageBox::NoIcon;
+  QMessageBox box(icon, caption, text, QMessageBox::Ok);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  box.winId();
+  // The text as a window property so scripts can read what the user was told.
+  Glue().SetTextProperty(&box, "_ZUMBRELO_MESSAGE", text);
+  box.show();
+  Glue().Activate(&box);
+  box.exec();
+}
+
+QString DefaultErrorText(const QString& message) {
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
+  return message;
+}
+
+void ShowDefaultError(const QString& message) {
+  MsgBox(DefaultErrorText(message), 'e', ApplicationTitle());
+}
+
+bool Guarded(const std::function<void()>& body) {
+  try {
+    body();
+    return true;
+  } catch (const SettingsError& e) {
+    // The settings code keeps its texts, the file system's included, as CP932.
+    ShowDefaultError(FromSjis(e.what()));
+  } catch (const std::exception& e) {
+    ShowDefaultError(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ShowDefaultError(QStringLiteral("Unknown error"));
+  }
+  return false;
+}
+
+}  // namespace zumbrelo
