@@ -22,8 +22,8 @@ class DialogOwner {
 
   // The window that the dialog is modal to.
   virtual QWidget* DialogParent() = 0;
-  // The settings record that the dialog shows and, on OK, replaces.
-  virtual TSettings& DialogSettings() = 0;
+  // The settings record that the dialog shows.
+  virtual const TSettings& DialogSettings() const = 0;
   // What the window shows: its caption (0) and its four label captions (1 to 4), and the
   // clipboard button's caption.
   virtual QString ShownCaption(int index) const = 0;
@@ -32,9 +32,10 @@ class DialogOwner {
   virtual WindowBounds DialogOwnerBounds() const = 0;
   // The local date-time now, for the current-time button.
   virtual TDateTime Now() const = 0;
-  // OK has stored new settings: the window takes them on. `changed` names the fields whose
-  // controls the user changed.
-  virtual void DialogConfirmed(const std::vector<SettingsField>& changed) = 0;
+  // OK gives the settings that replace the record: the window takes them on. `changed` names
+  // the fields whose controls the user changed.
+  virtual void DialogConfirmed(const TSettings& settings,
+                               const std::vector<SettingsField>& changed) = 0;
   // The dialog has closed after OK.
   virtual void DialogAccepted() {}
 };

@@ -84,6 +84,7 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
       caption_(QStringLiteral("禁煙カウンター")),
       decimalSeparator_(DecimalSeparator()) {
   Form1 = this;
+  SetEndingWindow(this);
   // Module state of one run starts empty.
   Settings = TSettings{};
   Tick = TickState{};
@@ -113,17 +114,10 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
   // before the load, whose message box lets the counter tick).
   tray_ = new TrayIcon(ContextMenu, this);
   connect(tray_, &TrayIcon::Activated, this, [this] { BringForward(); });
-  connect(tray_->Menu(), &QMenu::aboutToShow, this,
-          [this] { MenuNotify->setChecked(Settings.NotifyMilestones); });
+  connect(tray_->Menu(), &QMenu::aboutToShow, menu_, &MainMenu::SyncTicks);
   connect(
       tray_, &TrayIcon::SwitchToggled, this,
-      [this](bool on) {
-        if (Settings.ShowInPanel == on) return;
-        Settings.ShowInPanel = on;
-        SettingsConfirmed({&TSettings::ShowInPanel});
-        SaveConfirmedSettings();
-      },
-      Qt::QueuedConnection);
+      [this](bool on) { SwitchConfirmed(&TSettings::ShowInPanel, on); }, Qt::QueuedConnection);
 
   FormCreate();
   tray_->SetShown(Settings.ShowInPanel);
@@ -136,6 +130,7 @@ void TForm1::BringForward(const QByteArray& startupId) {
 
 TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
+  SetEndingWindow(nullptr);
 }
 
 void TForm1::BuildLayout() {
@@ -207,13 +202,22 @@ void TForm1::BuildLayout() {
       EdtPastY,      EdtPastM,    EdtPastD, EdtPastH,   EdtPastN,   LblFreeCigs, LblFreeYens,
       LblLongerLife, Label9,      Label10,  Label11,    Label12,    EdtLifeD,    EdtLifeH,
       EdtLifeN,      EdtLifeS,    EdtLifeL, Progress1D, Progress3Ds};
-  for (QWidget* child : findChildren<QWidget*>()) {
+  const QList<QWidget*> controls = findChildren<QWidget*>();
+  for (QWidget* child : controls) {
     child->setAttribute(Qt::WA_NoMousePropagation, true);
     if (!qobject_cast<QPushButton*>(child) && !qobject_cast<QLineEdit*>(child))
       child->setFocusPolicy(Qt::NoFocus);
   }
   for (QWidget* child : routed) autoHide_->Route(child);
-  menu_ = new MainMenu(*this);
+  menu_ = new MainMenu(*this, [] { return Settings.NotifyMilestones; });
+  // The edits keep their own menu; every other control shows the window's.
+  for (QWidget* child : controls)
+    if (!qobject_cast<QLineEdit*>(child)) menu_->TakeRightClicks(child);
+  connect(menu_, &MainMenu::SettingsChosen, this, &TForm1::BtnGoConfClick);
+  connect(menu_, &MainMenu::CopyChosen, this, &TForm1::BtnClipClick);
+  connect(menu_, &MainMenu::NotifyToggled, this,
+          [this](bool on) { SwitchConfirmed(&TSettings::NotifyMilestones, on); });
+  connect(menu_, &MainMenu::ExitChosen, this, &QWidget::close);
   ContextMenu = menu_->ContextMenu;
   MenuSettings = menu_->MenuSettings;
   MenuCopy = menu_->MenuCopy;
@@ -262,6 +266,13 @@ const std::string& TForm1::QuietSaveFailure() const {
 
 void TForm1::SaveConfirmedSettings() {
   Guarded([this] { SaveSettings(); });
+}
+
+void TForm1::SwitchConfirmed(bool TSettings::*field, bool on) {
+  if (Settings.*field == on) return;
+  Settings.*field = on;
+  SettingsConfirmed({field});
+  SaveConfirmedSettings();
 }
 
 void TForm1::EndWithoutInteraction() {
@@ -489,7 +500,7 @@ void TForm1::SettingsConfirmed(const std::vector<SettingsField>& changed) {
   keeper_->Confirmed(changed);
 }
 
-TSettings& TForm1::DialogSettings() {
+const TSettings& TForm1::DialogSettings() const {
   return Settings;
 }
 
@@ -497,7 +508,8 @@ QString TForm1::ShownCaption(int index) const {
   return index == 0 ? caption_ : LabelCaption(index);
 }
 
-void TForm1::DialogConfirmed(const std::vector<SettingsField>& changed) {
+void TForm1::DialogConfirmed(const TSettings& settings, const std::vector<SettingsField>& changed) {
+  Settings = settings;
   SettingsConfirmed(changed);
   ApplySettings();
 }

@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsPathSource.h"
 #include "ui/DialogOwner.h"
+#include "ui/desktop/Session.h"
 
 class QAction;
 class QLabel;
@@ -37,7 +38,7 @@ class WindowPlacement;
 class TrayIcon;
 
 // The main window: the counter, its two buttons and the settings it owns for the whole run.
-class TForm1 : public QWidget, public DialogOwner {
+class TForm1 : public QWidget, public DialogOwner, public EndingWindow {
   Q_OBJECT
  public:
   using Clock = std::function<TDateTime()>;
@@ -65,31 +66,29 @@ class TForm1 : public QWidget, public DialogOwner {
   void SettingsConfirmed(const std::vector<SettingsField>& changed);
   // After OK: the confirmed settings go to the file at once, as the close would write them.
   void SaveConfirmedSettings();
+  // A switch of a menu (milestone notifications, the panel icon) was set by the user: the one
+  // way a switch reaches the settings, saved at once like a confirmed dialog.
+  void SwitchConfirmed(bool TSettings::*field, bool on);
 
-  // The session or a signal ends the program: the close query runs without asking anything
-  // (no message box; a failed save does not keep the window), and the window closes.
-  void EndWithoutInteraction();
-  // The close query's save without any message box; true when the file was written.
-  bool SaveWithoutInteraction();
-  // At exit without a close (the X connection broke): saves what changed since the last save,
-  // with the last known outer bounds, touching no window.
-  void SaveAtExit();
-  bool HasClosed() const { return closed_; }
-  // Why the last save without a message box failed ("path: reason", UTF-8); empty after one
-  // that succeeded.
-  const std::string& QuietSaveFailure() const;
-  // The save-failure message of the close query, for a session manager that lets us speak.
-  void ShowSaveFailure();
+  // The ends of a run without the close box (the session, a signal, a broken X connection).
+  void EndWithoutInteraction() override;
+  bool SaveWithoutInteraction() override;
+  // Saves with the last known outer bounds.
+  void SaveAtExit() override;
+  bool HasClosed() const override { return closed_; }
+  const std::string& QuietSaveFailure() const override;
+  void ShowSaveFailure() override;
 
   // The owner of the settings dialog: the module's Settings, what this window shows, its clock;
   // a confirmed dialog is SettingsConfirmed and ApplySettings.
   QWidget* DialogParent() override { return this; }
-  TSettings& DialogSettings() override;
+  const TSettings& DialogSettings() const override;
   WindowBounds DialogOwnerBounds() const override { return OuterBounds(); }
   QString ShownCaption(int index) const override;
   QString ShownClipCaption() const override { return ClipButtonCaption(); }
   TDateTime Now() const override { return clock_(); }
-  void DialogConfirmed(const std::vector<SettingsField>& changed) override;
+  void DialogConfirmed(const TSettings& settings,
+                       const std::vector<SettingsField>& changed) override;
   // A confirmed quit date must not wait for the close to reach the disk.
   void DialogAccepted() override { SaveConfirmedSettings(); }
 

@@ -24,6 +24,7 @@
 #include "rules/WindowPlace.h"
 #include "ui/platform/WindowGlue.h"
 #include "ui/shared/Button.h"
+#include "ui/shared/Controls.h"
 #include "ui/shared/Fonts.h"
 #include "ui/shared/MessageBox.h"
 #include "ui/shared/Text.h"
@@ -57,49 +58,39 @@ void FocusControl(QWidget* w) {
   if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h,
-                  const QString& text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                  int h) {
+  auto* label = MakeControl<QLabel>(parent, name, l, t, w, h, text);
   label->setTextFormat(Qt::PlainText);
-  label->setGeometry(x, y, w, h);
   FitLabelWidth(label, w);
   return label;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y, int w, int h, bool tabStop) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QLatin1String(name));
-  edit->setGeometry(x, y, w, h);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int l, int t, int w, int h, bool tabStop) {
+  auto* edit = MakeControl<QLineEdit>(parent, name, l, t, w, h);
   SetTabStop(edit, tabStop);
   return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, int x, int y, int w, int h,
-                        const QString& text, bool tabStop) {
-  auto* button = new TButton(text, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setGeometry(x, y, w, h);
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                        int h, bool tabStop) {
+  auto* button = MakeControl<TButton>(parent, name, l, t, w, h, text);
   SetTabStop(button, tabStop);
   return button;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, int x, int y, int w, int h,
-                        const QString& text) {
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(QLatin1String(name));
-  box->setGeometry(x, y, w, h);
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                        int h) {
+  auto* box = MakeControl<QCheckBox>(parent, name, l, t, w, h, text);
   SetTabStop(box, true);
   return box;
 }
 
-QFrame* MakeLine(QWidget* parent, const char* name, int x, int y, int w, int h,
+QFrame* MakeLine(QWidget* parent, const char* name, int l, int t, int w, int h,
                  QFrame::Shadow shadow) {
-  auto* line = new QFrame(parent);
-  line->setObjectName(QLatin1String(name));
+  auto* line = MakeControl<QFrame>(parent, name, l, t, w, h);
   line->setFrameStyle(QFrame::Panel | shadow);
   line->setLineWidth(1);
-  line->setGeometry(x, y, w, h);
   line->setFocusPolicy(Qt::NoFocus);
   return line;
 }
@@ -168,33 +159,33 @@ TForm2::~TForm2() {
 // Creation order is stacking order: the cover, created after the start-time controls, lies above
 // them; the labels go beneath everything afterwards.
 void TForm2::CreateControls() {
-  Label1 = MakeLabel(this, "Label1", 16, 20, 72, 12, QStringLiteral("計時開始日時"));
-  Label2 = MakeLabel(this, "Label2", 152, 24, 12, 12, QStringLiteral("年"));
-  Label3 = MakeLabel(this, "Label3", 208, 24, 12, 12, QStringLiteral("月"));
-  Label4 = MakeLabel(this, "Label4", 264, 24, 12, 12, QStringLiteral("日"));
-  Label5 = MakeLabel(this, "Label5", 332, 24, 12, 12, QStringLiteral("時"));
-  Label6 = MakeLabel(this, "Label6", 388, 24, 12, 12, QStringLiteral("分"));
-  Label7 = MakeLabel(this, "Label7", 16, 64, 80, 12, QStringLiteral("１日の喫煙本数"));
-  Label8 = MakeLabel(this, "Label8", 174, 64, 12, 12, QStringLiteral("本"));
-  Label9 = MakeLabel(this, "Label9", 224, 64, 115, 12, QStringLiteral("煙草20本あたりの値段"));
-  Label10 = MakeLabel(this, "Label10", 408, 64, 12, 12, QStringLiteral("円"));
-  Label11 = MakeLabel(this, "Label11", 32, 130, 39, 12, QStringLiteral("タイトル"));
-  Label12 = MakeLabel(this, "Label12", 32, 157, 24, 12, QStringLiteral("時間"));
-  Label13 = MakeLabel(this, "Label13", 32, 182, 24, 12, QStringLiteral("本数"));
-  Label14 = MakeLabel(this, "Label14", 32, 207, 24, 12, QStringLiteral("金額"));
-  Label15 = MakeLabel(this, "Label15", 32, 232, 24, 12, QStringLiteral("寿命"));
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("計時開始日時"), 16, 20, 72, 12);
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("年"), 152, 24, 12, 12);
+  Label3 = MakeLabel(this, "Label3", QStringLiteral("月"), 208, 24, 12, 12);
+  Label4 = MakeLabel(this, "Label4", QStringLiteral("日"), 264, 24, 12, 12);
+  Label5 = MakeLabel(this, "Label5", QStringLiteral("時"), 332, 24, 12, 12);
+  Label6 = MakeLabel(this, "Label6", QStringLiteral("分"), 388, 24, 12, 12);
+  Label7 = MakeLabel(this, "Label7", QStringLiteral("１日の喫煙本数"), 16, 64, 80, 12);
+  Label8 = MakeLabel(this, "Label8", QStringLiteral("本"), 174, 64, 12, 12);
+  Label9 = MakeLabel(this, "Label9", QStringLiteral("煙草20本あたりの値段"), 224, 64, 115, 12);
+  Label10 = MakeLabel(this, "Label10", QStringLiteral("円"), 408, 64, 12, 12);
+  Label11 = MakeLabel(this, "Label11", QStringLiteral("タイトル"), 32, 130, 39, 12);
+  Label12 = MakeLabel(this, "Label12", QStringLiteral("時間"), 32, 157, 24, 12);
+  Label13 = MakeLabel(this, "Label13", QStringLiteral("本数"), 32, 182, 24, 12);
+  Label14 = MakeLabel(this, "Label14", QStringLiteral("金額"), 32, 207, 24, 12);
+  Label15 = MakeLabel(this, "Label15", QStringLiteral("寿命"), 32, 232, 24, 12);
 
-  ButtonDlgOK = MakeButton(this, "ButtonDlgOK", 304, 485, 75, 25, QStringLiteral("OK"), true);
+  ButtonDlgOK = MakeButton(this, "ButtonDlgOK", QStringLiteral("OK"), 304, 485, 75, 25, true);
   ButtonDlgOK->setDefault(true);
   ButtonDlgCancel =
-      MakeButton(this, "ButtonDlgCancel", 386, 485, 75, 25, QStringLiteral("キャンセル"), true);
+      MakeButton(this, "ButtonDlgCancel", QStringLiteral("キャンセル"), 386, 485, 75, 25, true);
 
   EdY = MakeEdit(this, "EdY", 116, 18, 35, 20, false);
   EdM = MakeEdit(this, "EdM", 172, 18, 35, 20, false);
   EdD = MakeEdit(this, "EdD", 228, 18, 35, 20, false);
   EdH = MakeEdit(this, "EdH", 296, 18, 35, 20, false);
   EdN = MakeEdit(this, "EdN", 352, 18, 35, 20, false);
-  BtnNow = MakeButton(this, "BtnNow", 416, 19, 53, 20, QStringLiteral("現在日時"), false);
+  BtnNow = MakeButton(this, "BtnNow", QStringLiteral("現在日時"), 416, 19, 53, 20, false);
   EdCigPerDay = MakeEdit(this, "EdCigPerDay", 116, 60, 53, 20, false);
   EdYenPerBox = MakeEdit(this, "EdYenPerBox", 350, 60, 53, 20, false);
   Panel1 = MakeLine(this, "Panel1", 10, 108, 465, 3, QFrame::Sunken);
@@ -204,17 +195,17 @@ void TForm2::CreateControls() {
   EdCaptYen = MakeEdit(this, "EdCaptYen", 80, 203, 150, 20, true);
   EdCaptLife = MakeEdit(this, "EdCaptLife", 80, 228, 150, 20, true);
   BtSetMaratDef =
-      MakeButton(this, "BtSetMaratDef", 272, 224, 105, 22, QStringLiteral("初期値 に戻す"), true);
+      MakeButton(this, "BtSetMaratDef", QStringLiteral("初期値 に戻す"), 272, 224, 105, 22, true);
   Panel2 = MakeLine(this, "Panel2", 44, 268, 391, 2, QFrame::Raised);
 
   GroupHide = new TGroupBox(QStringLiteral("\u3000\u3000\u3000\u3000\u3000"), this);
   GroupHide->setObjectName(QStringLiteral("GroupHide"));
   GroupHide->setGeometry(24, 288, 209, 53);
   LbShowAgain =
-      MakeLabel(GroupHide, "LbShowAgain", 68, 27, 94, 12, QStringLiteral("秒 経過したら復帰"));
+      MakeLabel(GroupHide, "LbShowAgain", QStringLiteral("秒 経過したら復帰"), 68, 27, 94, 12);
   LbShowAgain->setEnabled(false);
-  ChkBoxHide = MakeCheckBox(GroupHide, "ChkBoxHide", 12, 0, 141, 17,
-                            QStringLiteral("ウィンドウを自動で隠す"));
+  ChkBoxHide = MakeCheckBox(GroupHide, "ChkBoxHide", QStringLiteral("ウィンドウを自動で隠す"), 12,
+                            0, 141, 17);
   // It stands in the frame's caption line, so it paints its own background over the line.
   ChkBoxHide->setAutoFillBackground(true);
   EdShowAgain = MakeEdit(GroupHide, "EdShowAgain", 36, 22, 29, 20, true);
@@ -226,10 +217,10 @@ void TForm2::CreateControls() {
   RadioGroupDefButton->setObjectName(QStringLiteral("RadioGroupDefButton"));
   RadioGroupDefButton->setGeometry(24, 384, 133, 58);
   RadioGroupDefButton->SetItemIndex(0);
-  CbClip2ch = MakeCheckBox(this, "CbClip2ch", 28, 460, 200, 17,
-                           QStringLiteral("クリップボードを HTML 対応にする"));
-  CbCopyAndExit = MakeCheckBox(this, "CbCopyAndExit", 28, 484, 200, 17,
-                               QStringLiteral("コピーしたらプログラムを終了する"));
+  CbClip2ch = MakeCheckBox(this, "CbClip2ch", QStringLiteral("クリップボードを HTML 対応にする"),
+                           28, 460, 200, 17);
+  CbCopyAndExit = MakeCheckBox(
+      this, "CbCopyAndExit", QStringLiteral("コピーしたらプログラムを終了する"), 28, 484, 200, 17);
   RadioGroupClipBtnCapt = new TRadioGroup(
       QStringLiteral("「クリップ」ボタンのテキスト"),
       {QStringLiteral("ｸﾘｯﾌﾟ\u3000\u3000 （半角）"), QStringLiteral("クリップ\u3000（全角）")},
@@ -237,21 +228,21 @@ void TForm2::CreateControls() {
   RadioGroupClipBtnCapt->setObjectName(QStringLiteral("RadioGroupClipBtnCapt"));
   RadioGroupClipBtnCapt->setGeometry(184, 384, 181, 58);
   RadioGroupClipBtnCapt->SetItemIndex(0);
-  ChkBoxOnTop = MakeCheckBox(this, "ChkBoxOnTop", 272, 288, 177, 17,
-                             QStringLiteral("ウィンドウを最前面に表示する"));
+  ChkBoxOnTop = MakeCheckBox(this, "ChkBoxOnTop", QStringLiteral("ウィンドウを最前面に表示する"),
+                             272, 288, 177, 17);
 
   PnlCover = new TCoverPanel(CoverCaption(), this);
   PnlCover->setObjectName(QStringLiteral("PnlCover"));
   PnlCover->setMaximumHeight(kCoverMaxHeight);
   PnlCover->setGeometry(8, 8, 471, 90);
 
-  ChkBoxSmallTitle = MakeCheckBox(this, "ChkBoxSmallTitle", 272, 310, 121, 17,
-                                  QStringLiteral("小さなタイトルバー"));
+  ChkBoxSmallTitle = MakeCheckBox(this, "ChkBoxSmallTitle", QStringLiteral("小さなタイトルバー"),
+                                  272, 310, 121, 17);
   ChkBoxShowTaskBarTime =
-      MakeCheckBox(this, "ChkBoxShowTaskBarTime", 290, 352, 81, 17, QStringLiteral("時間を表示"));
+      MakeCheckBox(this, "ChkBoxShowTaskBarTime", QStringLiteral("時間を表示"), 290, 352, 81, 17);
   ChkBoxShowTaskBarTime->setEnabled(false);
-  ChkBoxShowTaskBarVis = MakeCheckBox(this, "ChkBoxShowTaskBarVis", 272, 336, 133, 13,
-                                      QStringLiteral("タスクバーを使用する"));
+  ChkBoxShowTaskBarVis = MakeCheckBox(this, "ChkBoxShowTaskBarVis",
+                                      QStringLiteral("タスクバーを使用する"), 272, 336, 133, 13);
 
   for (QLabel* label : {Label15, Label14, Label13, Label12, Label11, Label10, Label9, Label8,
                         Label7, Label6, Label5, Label4, Label3, Label2, Label1})
@@ -372,21 +363,20 @@ void TForm2::SettingsToDialog() {
 
 // Every field is converted and checked before anything is stored: a date message or a
 // conversion error leaves the settings as they were.
-bool TForm2::DialogToSettings() {
-  TSettings& settings = owner_.DialogSettings();
-  DialogOutcome outcome = zumbrelo::DialogToSettings(ReadFields(), settings);
+std::optional<TSettings> TForm2::DialogToSettings() {
+  DialogOutcome outcome = zumbrelo::DialogToSettings(ReadFields(), owner_.DialogSettings());
   switch (outcome.kind) {
-    case DialogOutcome::Stored: settings = std::move(outcome.settings); return true;
+    case DialogOutcome::Stored: return std::move(outcome.settings);
     case DialogOutcome::DateMessage:
       MsgBox(FromSjis(outcome.message), 'e', QStringLiteral("Zumbrelo"));
       RecoverAfterDateMessage();
-      return false;
+      return std::nullopt;
     case DialogOutcome::ConversionError:
       // The error ends OK here: no recovery, the dialog stays open.
       ShowDefaultError(FromSjis(outcome.message));
-      return false;
+      return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }
 
 void TForm2::RecoverAfterDateMessage() {
@@ -515,8 +505,9 @@ void TForm2::ChkBoxShowTaskBarVisClick() {
 void TForm2::ButtonDlgOKClick() {
   Guarded([this] {
     const DialogFields confirmed = ReadFields();
-    if (!DialogToSettings()) return;
-    owner_.DialogConfirmed(ChangedFields(filled_, confirmed));
+    const std::optional<TSettings> stored = DialogToSettings();
+    if (!stored) return;
+    owner_.DialogConfirmed(*stored, ChangedFields(filled_, confirmed));
     accept();
     owner_.DialogAccepted();
   });

@@ -84,7 +84,8 @@ class TForm2 : public QDialog {
   void SetTabOrder();
   void ShowStartTime(TDateTime value);
   void SettingsToDialog();
-  bool DialogToSettings();
+  // The settings that the fields give, or nothing after a message.
+  std::optional<TSettings> DialogToSettings();
   void SetStartTabStops(bool value);
   void RecoverAfterDateMessage();
   void SetCoverHeight(int height);

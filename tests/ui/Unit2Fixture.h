@@ -56,7 +56,7 @@ class TestOwner : public QWidget, public DialogOwner {
   explicit TestOwner(TDateTime now) : now_(now) {}
 
   QWidget* DialogParent() override { return this; }
-  TSettings& DialogSettings() override { return settings; }
+  const TSettings& DialogSettings() const override { return settings; }
   QString ShownCaption(int index) const override { return captions.value(index); }
   QString ShownClipCaption() const override { return clipCaption; }
   WindowBounds DialogOwnerBounds() const override {
@@ -64,7 +64,9 @@ class TestOwner : public QWidget, public DialogOwner {
     return {r.x(), r.y(), r.width(), r.height()};
   }
   TDateTime Now() const override { return now_; }
-  void DialogConfirmed(const std::vector<SettingsField>& fields) override {
+  void DialogConfirmed(const TSettings& confirmed,
+                       const std::vector<SettingsField>& fields) override {
+    settings = confirmed;
     ++confirmations;
     changed = fields;
   }

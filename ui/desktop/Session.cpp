@@ -19,10 +19,11 @@
 #include "base/Texts.h"
 #include "settings/CaptionList.h"
 #include "settings/SettingsFile.h"
-#include "ui/Unit1.h"
 
 namespace zumbrelo {
 namespace {
+
+EndingWindow* ending = nullptr;
 
 // The self-pipe: the handler only writes the signal's number, the event loop does the rest.
 int signalPipe[2] = {-1, -1};
@@ -44,10 +45,10 @@ void ReportFailure(const std::string& failure) {
 // changed since its last save, without touching the dead connection. A failed save ends the
 // process with status 1.
 void SaveAtExit() {
-  if (Form1 == nullptr) return;
-  Form1->SaveAtExit();
-  if (!Form1->QuietSaveFailure().empty()) {
-    ReportFailure(Form1->QuietSaveFailure());
+  if (ending == nullptr) return;
+  ending->SaveAtExit();
+  if (!ending->QuietSaveFailure().empty()) {
+    ReportFailure(ending->QuietSaveFailure());
     std::_Exit(1);
   }
 }
@@ -67,6 +68,10 @@ void CancelModals() {
 }
 
 }  // namespace
+
+void SetEndingWindow(EndingWindow* window) {
+  ending = window;
+}
 
 SessionEnd::SessionEnd(QObject* parent) : QObject(parent) {
   if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -118,13 +123,13 @@ SessionEnd::~SessionEnd() {
 // The log-out asks first: the settings are saved now, without a message box, and the window
 // stays until the session manager ends the program (it may still cancel the log-out).
 void SessionEnd::CommitData(QSessionManager& manager) {
-  if (Form1 == nullptr || Form1->SaveWithoutInteraction()) return;
+  if (ending == nullptr || ending->SaveWithoutInteraction()) return;
   // The user may still cancel the log-out once told; without leave to speak, the line is all.
   if (manager.allowsErrorInteraction()) {
-    Form1->ShowSaveFailure();
+    ending->ShowSaveFailure();
     manager.release();
   } else {
-    ReportFailure(Form1->QuietSaveFailure());
+    ReportFailure(ending->QuietSaveFailure());
   }
 }
 
@@ -160,10 +165,10 @@ void SessionEnd::SaveState(QSessionManager& manager) {
 // on the close query asks nothing.
 bool SessionEnd::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() &&
-      Form1 != nullptr && !Form1->HasClosed()) {
+      ending != nullptr && !ending->HasClosed()) {
     ended_ = true;
     CancelModals();
-    Form1->EndWithoutInteraction();
+    ending->EndWithoutInteraction();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -182,10 +187,10 @@ void SessionEnd::SignalArrived() {
   ended_ = true;
   CancelModals();
   int status = 0;
-  if (Form1 != nullptr && !Form1->HasClosed()) {
-    Form1->EndWithoutInteraction();
-    if (!Form1->QuietSaveFailure().empty()) {
-      ReportFailure(Form1->QuietSaveFailure());
+  if (ending != nullptr && !ending->HasClosed()) {
+    ending->EndWithoutInteraction();
+    if (!ending->QuietSaveFailure().empty()) {
+      ReportFailure(ending->QuietSaveFailure());
       status = 1;
     }
   }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 class QSessionManager;
@@ -17,6 +18,31 @@ namespace zumbrelo {
 // path that this run uses (empty: no --settings), so a restore from any folder finds the file.
 QStringList RestartCommand(QStringList arguments, const QString& program,
                            const QString& settingsFile);
+
+// What the end of a run asks of the main window.
+class EndingWindow {
+ public:
+  virtual ~EndingWindow() = default;
+
+  // The window has closed for good.
+  virtual bool HasClosed() const = 0;
+  // The close query without asking anything (no message box; a failed save does not keep the
+  // window), and the window closes.
+  virtual void EndWithoutInteraction() = 0;
+  // The close query's save without any message box; true when the file was written.
+  virtual bool SaveWithoutInteraction() = 0;
+  // At exit without a close: saves what changed since the last save, touching no window.
+  virtual void SaveAtExit() = 0;
+  // Why the last save without a message box failed ("path: reason", UTF-8); empty after one
+  // that succeeded.
+  virtual const std::string& QuietSaveFailure() const = 0;
+  // The save-failure message of the close query, for a session manager that lets us speak.
+  virtual void ShowSaveFailure() = 0;
+};
+
+// The window that the end of this run closes and saves; nullptr while there is none. The main
+// window names itself as soon as it is made, so an end during its start-up finds it.
+void SetEndingWindow(EndingWindow* window);
 
 // Every way the desktop ends the program runs the main window's close query without asking the
 // user anything: a session manager's log-out (commitDataRequest), SIGTERM, SIGHUP and SIGINT,

@@ -13,6 +13,7 @@
 #include <QStyleOptionProgressBar>
 
 #include "ui/shared/Button.h"
+#include "ui/shared/Controls.h"
 #include "ui/shared/Text.h"
 
 namespace zumbrelo {
@@ -86,55 +87,44 @@ void SetBarLook(QProgressBar* bar, bool smooth) {
 }
 
 QWidget* MakePanel(QWidget* parent, const char* name, int l, int t, int w, int h) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(QLatin1String(name));
-  panel->setGeometry(l, t, w, h);
-  return panel;
+  return MakeControl<QWidget>(parent, name, l, t, w, h);
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
                   int h) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
+  auto* label = MakeControl<QLabel>(parent, name, l, t, w, h, text);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
   label->setProperty("designedWidth", w);
   // Opaque, like the edits: a unit label lies above a long caption that runs under it.
   label->setAutoFillBackground(true);
-  label->setGeometry(l, t, w, h);
   return label;
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
                     int h) {
-  auto* edit = new FlatEdit(text, parent);
-  edit->setObjectName(QLatin1String(name));
+  auto* edit = MakeControl<FlatEdit>(parent, name, l, t, w, h, text);
   edit->setFocusPolicy(Qt::ClickFocus);
   edit->setTextMargins(kTextMargins);
-  edit->setGeometry(l, t, w, h);
   return edit;
 }
 
 TButton* MakeButton(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
                     int h) {
-  auto* button = new TButton(text, parent);
-  button->setObjectName(QLatin1String(name));
+  auto* button = MakeControl<TButton>(parent, name, l, t, w, h, text);
   button->setFocusPolicy(Qt::StrongFocus);
   // Outside a dialog an auto-default button loses its default state when the focus leaves it;
   // the form routes Enter itself (keyPressEvent).
   button->setAutoDefault(false);
-  button->setGeometry(l, t, w, h);
   return button;
 }
 
 QProgressBar* MakeBar(QWidget* parent, const char* name, int max, int l, int t, int w, int h) {
-  auto* bar = new QProgressBar(parent);
-  bar->setObjectName(QLatin1String(name));
+  auto* bar = MakeControl<QProgressBar>(parent, name, l, t, w, h);
   bar->setRange(0, max);
   bar->setValue(0);
   bar->setTextVisible(false);
   SetBarLook(bar, false);
-  bar->setGeometry(l, t, w, h);
   return bar;
 }
 

@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main/MainMenu.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWidget>
 
 #include "base/Texts.h"
-#include "ui/Unit1.h"
 #include "ui/shared/Text.h"
 
 namespace zumbrelo {
 
-MainMenu::MainMenu(TForm1& form) : QObject(&form), form_(form) {
-  ContextMenu = new QMenu(&form);
+MainMenu::MainMenu(QWidget& window, std::function<bool()> notifyOn)
+    : QObject(&window), window_(window), notifyOn_(std::move(notifyOn)) {
+  ContextMenu = new QMenu(&window);
   ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
   MenuSettings = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuSettings)));
   MenuCopy = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuCopy)));
@@ -23,34 +26,27 @@ MainMenu::MainMenu(TForm1& form) : QObject(&form), form_(form) {
   MenuNotify->setCheckable(true);
   ContextMenu->addSeparator();
   MenuExit = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuExit)));
-  // Queued, so the menu has closed before a dialog opens or the window closes.
-  connect(MenuSettings, &QAction::triggered, &form, &TForm1::BtnGoConfClick, Qt::QueuedConnection);
-  connect(MenuCopy, &QAction::triggered, &form, &TForm1::BtnClipClick, Qt::QueuedConnection);
-  // A confirmed change like the dialog's: it reaches the file at once, not only at the close
-  // (queued, so that a message about a failed save never opens inside the menu's handling).
-  connect(
-      MenuNotify, &QAction::toggled, &form,
-      [&form](bool on) {
-        if (Settings.NotifyMilestones == on) return;
-        Settings.NotifyMilestones = on;
-        form.SettingsConfirmed({&TSettings::NotifyMilestones});
-        form.SaveConfirmedSettings();
-      },
-      Qt::QueuedConnection);
-  connect(MenuExit, &QAction::triggered, &form, &QWidget::close, Qt::QueuedConnection);
-  // The edits keep their own menu; every other control shows the window's (their context menu
-  // events do not reach the form, since they stop mouse events from travelling up).
-  for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (child == ContextMenu) continue;
-    child->installEventFilter(this);
-    for (QWidget* inner : child->findChildren<QWidget*>())
-      if (!qobject_cast<QLineEdit*>(inner)) inner->installEventFilter(this);
-  }
+  // Queued, so the menu has closed before a dialog opens or the window closes, and a message
+  // about a failed save never opens inside the menu's handling.
+  connect(MenuSettings, &QAction::triggered, this, &MainMenu::SettingsChosen, Qt::QueuedConnection);
+  connect(MenuCopy, &QAction::triggered, this, &MainMenu::CopyChosen, Qt::QueuedConnection);
+  connect(MenuNotify, &QAction::toggled, this, &MainMenu::NotifyToggled, Qt::QueuedConnection);
+  connect(MenuExit, &QAction::triggered, this, &MainMenu::ExitChosen, Qt::QueuedConnection);
+}
+
+void MainMenu::TakeRightClicks(QWidget* control) {
+  // Their context menu events do not reach the window, since they stop mouse events from
+  // travelling up.
+  control->installEventFilter(this);
+}
+
+void MainMenu::SyncTicks() {
+  MenuNotify->setChecked(notifyOn_());
 }
 
 void MainMenu::Show(const QPoint& globalPos, bool byKeyboard) {
   if (ContextMenu->isVisible()) return;
-  MenuNotify->setChecked(Settings.NotifyMilestones);
+  SyncTicks();
   ContextMenu->popup(globalPos);
   if (byKeyboard) ContextMenu->setActiveAction(MenuSettings);
 }
@@ -59,7 +55,7 @@ bool MainMenu::KeyPressed(const QKeyEvent& event) {
   const bool menuKey = event.key() == Qt::Key_Menu ||
                        (event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier);
   if (!menuKey) return false;
-  QWidget* focused = form_.focusWidget();
+  QWidget* focused = window_.focusWidget();
   if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
     // The window system opens an edit's own menu for the Menu key; Shift+F10 does it here.
     if (event.key() == Qt::Key_F10) {
@@ -69,7 +65,7 @@ bool MainMenu::KeyPressed(const QKeyEvent& event) {
     }
     return true;
   }
-  QWidget* anchor = focused ? focused : &form_;
+  QWidget* anchor = focused ? focused : &window_;
   Show(anchor->mapToGlobal(anchor->rect().center()), true);
   return true;
 }

@@ -2,39 +2,53 @@
 // The main window's context menu: its items, and the clicks and keys that open it.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPoint>
 
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QWidget;
 
 namespace zumbrelo {
 
-class TForm1;
-
-// The window's own menu. A right click outside the edits opens it (each edit keeps its own),
-// and so do the Menu key and Shift+F10 outside the edits; its items act like the window's
-// buttons and the notification switch.
+// The window's own menu. A right click on a control that it watches opens it (each edit keeps
+// its own), and so do the Menu key and Shift+F10 outside the edits; its items say what was
+// chosen and the window acts.
 class MainMenu : public QObject {
   Q_OBJECT
  public:
-  // Builds the menu and takes the right clicks of every control of the form except the edits.
-  explicit MainMenu(TForm1& form);
+  // Builds the menu of `window`; `notifyOn` tells the notification switch's state.
+  MainMenu(QWidget& window, std::function<bool()> notifyOn);
 
+  // A right click on this control opens the menu.
+  void TakeRightClicks(QWidget* control);
   // Opens the menu at a global position; from the keyboard its first item is active.
   void Show(const QPoint& globalPos, bool byKeyboard);
   // The Menu key or Shift+F10 (true when the key was one of them and has been handled).
   bool KeyPressed(const QKeyEvent& event);
+  // Ticks the switch as the settings have it; wherever the items show (the panel icon's menu
+  // shows them too).
+  void SyncTicks();
 
   QMenu* ContextMenu = nullptr;
   QAction *MenuSettings = nullptr, *MenuCopy = nullptr, *MenuNotify = nullptr, *MenuExit = nullptr;
+
+ signals:
+  // Each is queued, so the menu has closed before a dialog opens or the window closes.
+  void SettingsChosen();
+  void CopyChosen();
+  void NotifyToggled(bool on);
+  void ExitChosen();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TForm1& form_;
+  QWidget& window_;
+  std::function<bool()> notifyOn_;
 };
 
 }  // namespace zumbrelo
