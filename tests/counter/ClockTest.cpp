@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +38,11 @@ class TimeZone {
   bool had_ = false;
 };
 
+// The real-time clock that the counter reads; time() reads a coarser copy that may still show
+// the last second for some milliseconds after the real clock has passed it.
 double UtcDays() {
-  return static_cast<double>(std::time(nullptr)) / 86400.0 + 25569.0;
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration<double, std::ratio<86400>>(since).count() + 25569.0;
 }
 
 TEST(CurrentLocalDateTime, IsTheLocalClockAsDaysSince1899) {
@@ -52,7 +56,7 @@ TEST(CurrentLocalDateTime, IsTheLocalClockAsDaysSince1899) {
     const double local = CurrentLocalDateTime();
     const double after = UtcDays();
     const double offset = z.offsetHours / 24.0;
-    // Whole seconds from time() against milliseconds: one second of slack either way.
+    // Milliseconds against nanoseconds, and a zone's rules read in between: a second of slack.
     EXPECT_GE(local, before + offset - 1.0 / 86400) << z.tz;
     EXPECT_LE(local, after + offset + 1.0 / 86400) << z.tz;
   }
