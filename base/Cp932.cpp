@@ -11,9 +11,9 @@
 namespace zumbrelo {
 namespace {
 
-// Converts with iconv, putting `replacement` for every sequence that has no counterpart.
-std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, std::size_t badInputStep) {
+using Converter = std::unique_ptr<void, int (*)(iconv_t)>;
+
+Converter Open(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
   // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -22,7 +22,39 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     throw std::runtime_error(std::string("no text conversion from ") + from + " to " + to +
                              " on this system (iconv_open: " + std::strerror(errno) + ")");
   }
-  const std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
+  return Converter(cd, iconv_close);
+}
+
+// Converts all of `in`, stopping at the first sequence that is malformed or has no counterpart;
+// false then, with its offset in *badAt.
+bool ConvertExactly(const Converter& converter, std::string_view in, std::string& out,
+                    std::size_t& badAt) {
+  char buffer[256];
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  while (srcLeft > 0) {
+    char* dst = buffer;
+    std::size_t dstLeft = sizeof buffer;
+    const std::size_t rc = iconv(converter.get(), &src, &srcLeft, &dst, &dstLeft);
+    out.append(buffer, static_cast<std::size_t>(dst - buffer));
+    if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      badAt = static_cast<std::size_t>(src - in.data());
+      return false;
+    }
+  }
+  // The shift state's end, for the few encodings that have one.
+  char* dst = buffer;
+  std::size_t dstLeft = sizeof buffer;
+  iconv(converter.get(), nullptr, nullptr, &dst, &dstLeft);
+  out.append(buffer, static_cast<std::size_t>(dst - buffer));
+  return true;
+}
+
+// Converts with iconv, putting `replacement` for every sequence that has no counterpart.
+std::string Convert(const char* to, const char* from, std::string_view in,
+                    std::string_view replacement, std::size_t badInputStep) {
+  const Converter closer = Open(to, from);
+  iconv_t cd = closer.get();
   std::string out;
   out.reserve(in.size() * 2);
   char buffer[256];
@@ -69,6 +101,23 @@ std::string Utf8ToCp932(std::string_view utf8) {
 std::string Cp932ToUtf8(std::string_view cp932) {
   if (IsAscii(cp932)) return std::string(cp932);
   return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1);
+}
+
+bool IsUtf8(std::string_view bytes) {
+  if (IsAscii(bytes)) return true;
+  // The decoder to UTF-32 refuses every ill-formed sequence.
+  std::string ignored;
+  std::size_t badAt = 0;
+  return ConvertExactly(Open("UTF-32LE", "UTF-8"), bytes, ignored, badAt);
+}
+
+std::optional<std::string> Utf8ToCp932Exactly(std::string_view utf8, std::size_t* unconvertibleAt) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  std::string out;
+  std::size_t badAt = 0;
+  if (ConvertExactly(Open("CP932", "UTF-8"), utf8, out, badAt)) return out;
+  if (unconvertibleAt != nullptr) *unconvertibleAt = badAt;
+  return std::nullopt;
 }
 
 }  // namespace zumbrelo

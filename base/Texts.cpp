@@ -53,6 +53,10 @@ constexpr const char* kUtf8[] = {
     "節目を通知する",
     "終了",
     "パネルに表示",
+    "UTF-8 の文字 ",
+    "（",
+    " 行目）は Shift-JIS にないため、このファイルを読み込みも書き換えもしません",
+    "通常のファイルではないため、設定ファイルとして読み込みも書き込みもしません",
 };
 // clang-format on
 // One text for every name of Txt, no more and no fewer.

@@ -59,6 +59,11 @@ enum class Txt {
   MenuExit,          // "終了"
   // Context menu of the panel icon: the window's items and this switch.
   MenuPanel,         // "パネルに表示"
+  // Why a settings file is neither read nor written, after its path and ": ".
+  NoCp932Before,     // "UTF-8 の文字 " then U+XXXX
+  NoCp932Line,       // "（" then the line number
+  NoCp932After,      // " 行目）は Shift-JIS にないため、このファイルを読み込みも書き換えもしません"
+  NotRegularFile,    // "通常のファイルではないため、設定ファイルとして読み込みも書き込みもしません"
   Count_
 };
 // clang-format on

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -107,7 +109,46 @@ bool ReadsAs(const SettingsKey& key, const std::optional<std::string>& text,
          ValueText(key, settings, bounds, separator) == value;
 }
 
+// The line (from 1) that the byte at `offset` stands on, with the line ends of the document.
+std::size_t LineAt(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+      ++line;
+  }
+  return line;
+}
+
+// "U+XXXX" of the well-formed UTF-8 character that starts `text`.
+std::string CodePoint(std::string_view text) {
+  if (text.empty()) return "U+0000";
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length && i < text.size(); ++i)
+    code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+  char out[16];
+  std::snprintf(out, sizeof out, "U+%04X", static_cast<unsigned>(code));
+  return out;
+}
+
+SettingsError FileRefused(const std::string& path, const std::string& cp932Reason) {
+  return SettingsError(Utf8ToCp932(path + ": ") + cp932Reason);
+}
+
 }  // namespace
+
+std::string SettingsText(const std::string& path, std::string_view bytes) {
+  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kBom.size()) != kBom) return std::string(bytes);
+  const std::string_view rest = bytes.substr(kBom.size());
+  if (!IsUtf8(rest)) return std::string(rest);
+  std::size_t badAt = 0;
+  if (std::optional<std::string> text = Utf8ToCp932Exactly(rest, &badAt)) return *text;
+  throw FileRefused(path, Sjis(Txt::NoCp932Before) + CodePoint(rest.substr(badAt)) +
+                              Sjis(Txt::NoCp932Line) + std::to_string(LineAt(rest, badAt)) +
+                              Sjis(Txt::NoCp932After));
+}
 
 std::string SettingsPathFor(std::string_view executablePath) {
   std::size_t slash = executablePath.rfind('/');
@@ -191,8 +232,13 @@ bool SettingsFile::Load(TSettings& settings, WindowBounds& bounds) {
     if (errno != ENOENT) throw SystemError(path, errno);
     if (CreateNewFile(path, DefaultSettingsText(), *steps_))
       messages_->MsgBox(FileCreatedMessage(path), 'i');
+  } else if (S_ISDIR(st.st_mode)) {
+    throw SystemError(path, EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    // A device or FIFO would run the counter on nothing and take the settings nowhere.
+    throw FileRefused(path, Sjis(Txt::NotRegularFile));
   }
-  const IniDocument doc = IniDocument::Parse(ReadText(path));
+  const IniDocument doc = IniDocument::Parse(SettingsText(path, ReadText(path)));
   for (std::size_t i = 0; i < kSettingsKeyCount; ++i) {
     const SettingsKey& key = kSettingsKeys[i];
     if (!IsRead(key)) continue;
@@ -248,7 +294,8 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
   // A directory, FIFO or device is no settings file: nothing is read from it, and the store
   // refuses to write over it.
   IniDocument doc;
-  if (exists && S_ISREG(st.st_mode)) doc = IniDocument::Parse(ReadText(target));
+  if (exists && S_ISREG(st.st_mode))
+    doc = IniDocument::Parse(SettingsText(target, ReadText(target)));
 
   auto fail = [&](int err) {
     saveFailure_ = target + ": " + std::strerror(err);
@@ -267,19 +314,19 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     const bool mine =
         confirmed_[i] ||
         (std::holds_alternative<std::int32_t WindowBounds::*>(key.Field) && value != lastValue_[i]);
-    // A key that another writer (or a hand edit) changed since this copy's last load or save
-    // keeps the other writer's value unless the user has changed it since.
-    if (IsRead(key) && merging && !mine &&
-        (theirs_[i] || doc.Get(key.Section, key.Key) != lastFile_[i])) {
+    // A key that another writer (or a hand edit) changed to another text since this copy's last
+    // load or save keeps the other writer's value unless the user has changed it since. A key
+    // that has gone (an emptied or cut file, a removed section) is no one's value: the one in
+    // memory is written back.
+    const std::optional<std::string> now = doc.Get(key.Section, key.Key);
+    if (IsRead(key) && merging && !mine && now && (theirs_[i] || now != lastFile_[i])) {
       theirs.set(i);
       continue;
     }
     // A key of the damaged file keeps its line, or stays out, while that reads as the value held.
-    if (!all && ReadsAs(key, doc.Get(key.Section, key.Key), value, separator_)) continue;
+    if (!all && ReadsAs(key, now, value, separator_)) continue;
     // An optional key is added to a file only when it differs from what its absence reads as.
-    if (key.Step == KeyStep::Optional && value == MissingValue(key) &&
-        !doc.Get(key.Section, key.Key))
-      continue;
+    if (key.Step == KeyStep::Optional && value == MissingValue(key) && !now) continue;
     if (!doc.Set(key.Section, key.Key, value)) return fail(EINVAL);
   }
   // Nothing known has changed: the damaged file stays byte for byte.

@@ -44,12 +44,21 @@ const std::string& DefaultSettingsText();
 // "設定ファイル " + path + " を作成しました。", the UTF-8 path converted to CP932 like the rest.
 std::string FileCreatedMessage(std::string_view path);
 
+// The text of a settings file's bytes `bytes` (as read from `path`) for the document: a leading
+// UTF-8 byte-order mark is skipped, and what follows it is converted from UTF-8 to CP932 when it
+// is well-formed UTF-8 (an editor that writes the mark writes UTF-8) and taken as CP932
+// otherwise. Bytes without the mark are taken as they are. Throws SettingsError naming the path,
+// the character and its line when the UTF-8 holds a character that CP932 lacks: such a file is
+// neither read nor written.
+std::string SettingsText(const std::string& path, std::string_view bytes);
+
 // Load and save of one run. Every save merges with the file as it is on disk at that moment: a
 // key the user changed in this run (a confirmed dialog or switch, a move or resize) takes the
-// user's value; a key that another writer changed since this copy's last load or save keeps the
-// other writer's value; every other key is written as after a completed load. After a failed
-// load only the keys that the load read and those the user changed are written: every other key
-// keeps its bytes, so a damaged or unreadable file never loses the user's values to the zeros
+// user's value; a key whose text another writer changed to another text since this copy's last
+// load or save keeps the other writer's value; every other key, one missing from the file (an
+// emptied or cut file, a removed section) among them, is written as after a completed load. After a
+// failed load only the keys that the load read and those the user changed are written: every other
+// key keeps its bytes, so a damaged or unreadable file never loses the user's values to the zeros
 // in memory.
 class SettingsFile {
  public:
@@ -58,7 +67,9 @@ class SettingsFile {
 
   // Creates the default file when missing, then reads every value. Returns true when all values
   // were read; false after the read-failure message. Throws SettingsError when the file cannot
-  // be created or read.
+  // be created or read, when it is no regular file (a device, a FIFO, a folder) and when
+  // SettingsText refuses it; nothing is then read, and no save writes the file unless the user
+  // confirms a change.
   bool Load(TSettings& settings, WindowBounds& bounds);
   // Returns true when the file was written (or deliberately left alone); false after the
   // save-failure message. Throws SettingsError when the existing file cannot be read.

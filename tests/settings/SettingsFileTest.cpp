@@ -380,7 +380,7 @@ TEST_F(SettingsFileTest, HandEditedValuesReadAsTheFormatSays) {
        [](auto& s, auto&) { EXPECT_EQ(s.CigsPerDay, 20); }},
       {"byte-order mark", "\xEF\xBB\xBF[MainWindow]\nX=1\n[Prof]\nCigsPerDay=4\n", '.',
        [](auto& s, auto& b) {
-         EXPECT_EQ(b.X, 200);
+         EXPECT_EQ(b.X, 1);
          EXPECT_EQ(s.CigsPerDay, 4);
        }},
       {"NUL ends the text", std::string("[Prof]\nCigsPerDay=4\0\nYensPerBox=5\n", 32), '.',
@@ -611,25 +611,63 @@ TEST_F(SettingsFileTest, PathThatCannotBeExaminedThrowsAtTheSave) {
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"plain"});
 }
 
-TEST_F(SettingsFileTest, FifoReadsAsEmptyAndIsNotReplaced) {
-  ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);
-  SettingsFile file(path_, messages_, '.');
-  ASSERT_TRUE(file.Load(settings_, bounds_));
-  EXPECT_EQ(bounds_, (WindowBounds{200, 100, 272, 110}));
-  EXPECT_FALSE(file.Save(settings_, bounds_));
-  EXPECT_EQ(messages_.shown, (std::vector<Message>{{kSaveFailed, 'e'}}));
-  EXPECT_TRUE(fs::is_fifo(path_));
-  EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
-}
+// Steps that record every call: a file that must not be written sees none of them.
+class CountingSteps : public SaveSteps {
+ public:
+  explicit CountingSteps(int& calls) : calls_(calls) {}
+  int Open(const std::string& path, unsigned mode, int& fd) override {
+    ++calls_;
+    return SaveSteps::Open(path, mode, fd);
+  }
+  int OpenExisting(const std::string& path, int& fd) override {
+    ++calls_;
+    return SaveSteps::OpenExisting(path, fd);
+  }
 
-TEST(SettingsFileDevice, NullDeviceReadsAsEmpty) {
-  RecordedMessages messages;
-  TSettings settings;
-  WindowBounds bounds;
-  SettingsFile file("/dev/null", messages, '.');
-  ASSERT_TRUE(file.Load(settings, bounds));
-  EXPECT_EQ(bounds, (WindowBounds{200, 100, 272, 110}));
-  EXPECT_TRUE(messages.shown.empty());
+ private:
+  int& calls_;
+};
+
+// A device or FIFO named as the settings file would run the counter on nothing and throw the
+// settings away at the close: the load refuses it, naming it, and no save opens it.
+TEST_F(SettingsFileTest, NoRegularFileIsRefusedAtTheLoadAndNeverOpenedForWriting) {
+  const std::string fifo = path_;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string reason = Utf8ToCp932("通常のファイルではない");
+  for (const std::string& path :
+       {fifo, std::string("/dev/null"), std::string("/dev/zero"), std::string("/dev/full")}) {
+    SCOPED_TRACE(path);
+    messages_.shown.clear();
+    settings_ = {};
+    SettingsFile file(path, messages_, '.');
+    int calls = 0;
+    file.SetSaveSteps(std::make_unique<CountingSteps>(calls));
+    try {
+      file.Load(settings_, bounds_);
+      ADD_FAILURE() << "loaded";
+    } catch (const SettingsError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.find(path + ": "), 0U) << Cp932ToUtf8(what);
+      EXPECT_NE(what.find(reason), std::string::npos) << Cp932ToUtf8(what);
+    }
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(bounds_, WindowBounds{});
+    EXPECT_TRUE(file.Save(settings_, bounds_));
+    // Even values the user confirms are not written there: the save says it could not.
+    file.Confirmed();
+    EXPECT_FALSE(file.Save(settings_, bounds_));
+    EXPECT_EQ(messages_.shown, (std::vector<Message>{{kSaveFailed, 'e'}}));
+    EXPECT_EQ(calls, 0);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"Zumbrelo.ini"});
+  // The positive control: the same steps count the writes of a regular file.
+  ASSERT_TRUE(fs::remove(fifo));
+  ASSERT_TRUE(LoadFrom("[Prof]\r\nCigsPerDay=3\r\n"));
+  int calls = 0;
+  file_->SetSaveSteps(std::make_unique<CountingSteps>(calls));
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_GT(calls, 0);
 }
 
 // Each step of the save made to fail in turn.
@@ -780,6 +818,135 @@ TEST_F(SettingsFileTest, AFileRemovedDuringTheRunIsWrittenAnew) {
   EXPECT_EQ(IniDocument::Parse(ReadFile()).Sections().front().Name, "MainWindow");
 }
 
+// What real machines do to a file under a running counter: a crashed editor or a sync tool
+// empties it, a full disk cuts it, a hand edit removes a section. The save writes the user's
+// values back, and what another writer added stays.
+TEST_F(SettingsFileTest, AnEmptiedCutOrHandCutFileGetsTheValuesInMemoryBack) {
+  const std::string loaded =
+      "[MainWindow]\r\nX=1\r\nY=2\r\nW=300\r\nH=120\r\n\r\n"
+      "[Prof]\r\nStart=46000.5\r\nCigsPerDay=7\r\nYensPerBox=300\r\n\r\n"
+      "[Visual]\r\nHideWindow=1\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string after;              // the file when the save comes
+    std::vector<std::string> kept;  // lines of another writer that must stay
+  } cases[] = {
+      {"emptied", "", {}},
+      {"NUL-filled, as a crash before the data reached the disk leaves it",
+       std::string(loaded.size(), '\0'),
+       {}},
+      {"cut after its [Prof] line",
+       "[MainWindow]\r\nX=1\r\nY=2\r\nW=300\r\nH=120\r\n\r\n[Prof]\r\n",
+       {}},
+      {"[Prof] removed by hand, a line added",
+       "[MainWindow]\r\nX=1\r\nY=2\r\nW=300\r\nH=120\r\nnote=mine\r\n\r\n"
+       "[Visual]\r\nHideWindow=1\r\n\r\n[Extra]\r\nk=v\r\n",
+       {"note=mine", "k=v"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = {};
+    ASSERT_TRUE(LoadFrom(loaded));
+    WriteFile(c.after);
+    bounds_.X = 50;  // a move
+    ASSERT_TRUE(file_->Save(settings_, bounds_));
+    const IniDocument doc = IniDocument::Parse(ReadFile());
+    EXPECT_EQ(doc.Get("Prof", "Start"), "46000.5");
+    EXPECT_EQ(doc.Get("Prof", "CigsPerDay"), "7");
+    EXPECT_EQ(doc.Get("Prof", "YensPerBox"), "300");
+    EXPECT_EQ(doc.Get("MainWindow", "X"), "50");
+    EXPECT_EQ(doc.Get("MainWindow", "W"), "300");
+    EXPECT_EQ(doc.Get("Visual", "HideWindow"), "1");
+    for (const std::string& line : c.kept) EXPECT_NE(ReadFile().find(line), std::string::npos);
+    // And the next start reads them.
+    TSettings reread;
+    WindowBounds rebounds;
+    ASSERT_TRUE(SettingsFile(path_, messages_, '.').Load(reread, rebounds));
+    EXPECT_EQ(reread.StartTime, 46000.5);
+    EXPECT_EQ(rebounds, (WindowBounds{50, 2, 300, 120}));
+  }
+  // An emptied file is rewritten whole, byte for byte as a deleted one.
+  ASSERT_TRUE(LoadFrom(loaded));
+  WriteFile("");
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  const std::string emptied = ReadFile();
+  ASSERT_TRUE(LoadFrom(loaded));
+  fs::remove(path_);
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), emptied);
+}
+
+// An editor that saves the file as UTF-8 puts a byte-order mark first; without it the file is
+// Shift-JIS as always.
+TEST(SettingsText, ByteOrderMarkMeansUtf8WhereTheTextIsUtf8) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string sjisCaption = Utf8ToCp932("禁煙");
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"no mark: the bytes as they are", "[Prof]\nA=" + sjisCaption, "[Prof]\nA=" + sjisCaption},
+      {"no mark, UTF-8 bytes stay bytes", "A=禁煙", "A=禁煙"},
+      {"mark, ASCII", bom + "[Prof]\r\nStart=1\r\n", "[Prof]\r\nStart=1\r\n"},
+      {"mark, UTF-8 Japanese", bom + "A=禁煙ｸ\u3000", "A=" + sjisCaption + "\xB8\x81\x40"},
+      {"mark, then Shift-JIS", bom + "A=" + sjisCaption, "A=" + sjisCaption},
+      {"mark alone", bom, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SettingsText("f.ini", c.bytes), c.text);
+  }
+}
+
+TEST(SettingsText, ACharacterShiftJisLacksIsRefusedNamingItsPlace) {
+  try {
+    SettingsText("/x/f.ini", "\xEF\xBB\xBF[Visual]\r\n\r\nLabelCaptions=\"禁煙\u2603\"\r\n");
+    FAIL() << "no error";
+  } catch (const SettingsError& e) {
+    const std::string what = Cp932ToUtf8(e.what());
+    EXPECT_EQ(what.find("/x/f.ini: "), 0U) << what;
+    EXPECT_NE(what.find("U+2603"), std::string::npos) << what;
+    EXPECT_NE(what.find("（3 行目）"), std::string::npos) << what;
+    EXPECT_NE(what.find("Shift-JIS"), std::string::npos) << what;
+  }
+}
+
+TEST_F(SettingsFileTest, AFileWithAByteOrderMarkKeepsItsValuesAndLosesTheMark) {
+  const std::string utf8 =
+      "\xEF\xBB\xBF[Prof]\r\nStart=46000.5\r\n\r\n[Visual]\r\n"
+      "LabelCaptions=\"禁煙中\",\"継続\",\"本数\",\"浮いた額\",\"寿命\"\r\nmemo=ｸﾘｯﾌﾟ\r\n";
+  ASSERT_TRUE(LoadFrom(utf8));
+  EXPECT_EQ(settings_.StartTime, 46000.5);
+  EXPECT_EQ(settings_.LabelCaptions,
+            Utf8ToCp932("\"禁煙中\",\"継続\",\"本数\",\"浮いた額\",\"寿命\""));
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  const std::string saved = ReadFile();
+  EXPECT_EQ(saved.rfind("[Prof]\r\nStart=46000.5\r\n", 0), 0U);
+  const IniDocument doc = IniDocument::Parse(saved);
+  EXPECT_EQ(doc.Get("Visual", "LabelCaptions"), settings_.LabelCaptions);
+  EXPECT_EQ(doc.Get("Visual", "memo"), Utf8ToCp932("ｸﾘｯﾌﾟ"));
+  // A mark that comes while the counter runs is read the same way at the save.
+  WriteFile("\xEF\xBB\xBF[Prof]\r\nStart=46000.5\r\nCigsPerDay=9\r\n");
+  ASSERT_TRUE(file_->Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile().rfind("[Prof]\r\nStart=46000.5\r\nCigsPerDay=9\r\n", 0), 0U);
+}
+
+TEST_F(SettingsFileTest, AUtf8FileWithACharacterShiftJisLacksIsLeftAsItIs) {
+  const std::string utf8 = "\xEF\xBB\xBF[Prof]\r\nStart=46000.5\r\nmemo=\u2603\r\n";
+  WriteFile(utf8);
+  SettingsFile file(path_, messages_, '.');
+  EXPECT_THROW(file.Load(settings_, bounds_), SettingsError);
+  EXPECT_TRUE(file.Save(settings_, bounds_));
+  EXPECT_EQ(ReadFile(), utf8);
+  // Confirmed values cannot be merged into a file that cannot be read: the save ends with the
+  // error, and the file stays.
+  file.Confirmed();
+  EXPECT_THROW(file.Save(settings_, bounds_), SettingsError);
+  EXPECT_EQ(ReadFile(), utf8);
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
 // One key at a save after a completed load: the value this copy loaded (base), what the user did
 // with it in this run (mine), what another writer left in the file meanwhile (theirs).
 struct MergeCase {
@@ -807,7 +974,13 @@ TEST_F(SettingsFileTest, SaveMergesWithAnotherWritersChanges) {
       {"untouched, unchanged", "Prof", "Start", std::nullopt, false, nullptr, "45000"},
       {"theirs only", "Prof", "Start", "46000", false, nullptr, "46000"},
       {"theirs hand-written", "Prof", "Start", " 46000.25", false, nullptr, " 46000.25"},
-      {"theirs removed", "Prof", "Start", "", true, nullptr, std::nullopt},
+      // A key gone from the file is no other writer's value: memory's is written back.
+      {"theirs missing", "Prof", "Start", "", true, nullptr, "45000"},
+      {"theirs missing, changed in memory only", "Prof", "Start", "", true, unconfirmed, "44000"},
+      {"mine over theirs missing", "Prof", "CigsPerDay", "", true, cigs, "15"},
+      {"theirs missing beside mine", "Prof", "YensPerBox", "", true, cigs, "300"},
+      {"moved over theirs missing", "MainWindow", "X", "", true, moved, "10"},
+      {"theirs missing, not moved", "MainWindow", "X", "", true, nullptr, "1"},
       {"changed in memory only, theirs", "Prof", "Start", "46000", false, unconfirmed, "46000"},
       {"changed in memory only, no theirs", "Prof", "Start", std::nullopt, false, unconfirmed,
        "44000"},
@@ -968,7 +1141,7 @@ TEST_F(SettingsFileTest, AnyBytesLoadAndTheSaveKeepsForeignLines) {
     } else {
       EXPECT_TRUE(messages_.shown.empty());
     }
-    const IniDocument before = IniDocument::Parse(bytes);
+    const IniDocument before = IniDocument::Parse(SettingsText(path_, bytes));
     ASSERT_TRUE(file_->Save(settings_, bounds_));
     const IniDocument after = IniDocument::Parse(ReadFile());
     ExpectUnownedLinesKept(before, after);
