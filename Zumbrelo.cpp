@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "counter/Clock.h"
 #include "settings/SettingsFile.h"
@@ -25,6 +29,9 @@
 
 namespace {
 
+// The status of a start whose running copy did not answer (the manual page lists it).
+constexpr int kNotAnswered = 3;
+
 // On X11 a copied text lives only as long as the program that owns it. When no clipboard
 // manager takes the report over at exit, stay on without any window and serve it until another
 // program takes the clipboard.
@@ -39,13 +46,44 @@ void ServeClipboardAfterExit(QApplication& app) {
   app.exec();
 }
 
+// Qt's platform messages of the start are held back: when the display cannot be opened, one
+// line of the program's own says so; otherwise they go out as usual.
+QtMessageHandler qtHandler = nullptr;
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+std::vector<HeldMessage> held;
+std::string displayName;  // -display, else $DISPLAY; empty when neither names one
+
+void StartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    // The platform could not start: one line and status 1, no abort and no core dump.
+    const std::string problem = zumbrelo::X11DisplayProblem(displayName);
+    if (problem.empty())
+      std::fprintf(stderr, "zumbrelo: %s\n", text.toLocal8Bit().constData());
+    else
+      std::fprintf(stderr, "zumbrelo: cannot open the X display \"%s\": %s\n", displayName.c_str(),
+                   problem.c_str());
+    std::fflush(stderr);
+    ::_exit(1);
+  }
+  const std::string_view category = context.category != nullptr ? context.category : "";
+  if (category.substr(0, 7) == "qt.qpa.") {
+    held.push_back({type, QByteArray(context.category), text});
+    return;
+  }
+  qtHandler(type, context, text);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   // The command line is read before the window system is touched: --help, --version and a bad
   // option need no display and open no window.
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 0; i < argc; ++i) arguments << zumbrelo::ArgumentText(argv[i]);
   QString out, err;
   const zumbrelo::CommandLine commandLine =
       zumbrelo::ParseCommandLine(arguments, QStringLiteral(ZUMBRELO_VERSION), out, err);
@@ -68,7 +106,15 @@ int main(int argc, char* argv[]) {
   QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
   if (!zumbrelo::IsStartupId(startupId)) startupId.clear();
 
+  displayName = commandLine.display.value_or(qEnvironmentVariable("DISPLAY").toStdString());
+  qtHandler = qInstallMessageHandler(&StartMessages);
   QApplication app(argc, argv);
+  qInstallMessageHandler(qtHandler);
+  for (const HeldMessage& message : held) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+    qtHandler(message.type, context, message.text);
+  }
+  held.clear();
   if (zumbrelo::IsX11()) zumbrelo::InstallGlue(zumbrelo::MakeX11Glue());
   QApplication::setApplicationName(QStringLiteral("Zumbrelo"));
   QApplication::setApplicationVersion(QStringLiteral(ZUMBRELO_VERSION));
@@ -113,7 +159,7 @@ int main(int argc, char* argv[]) {
     if (claim == zumbrelo::SingleInstance::Claim::NotHeard) {
       // No window of this run answers the launch: its busy cursor ends here.
       zumbrelo::Glue().EndStartup(startupId);
-      return 0;
+      return kNotAnswered;
     }
   }
 

@@ -3,9 +3,9 @@
 copy's window forward and ends; its hand-over channel takes one request from the same user only."""
 
 import fcntl
-import hashlib
 import json
 import os
+import pwd
 import queue
 import socket
 import subprocess
@@ -31,9 +31,19 @@ class Starts(h.E2ETestCase):
         self.addCleanup(prog.stop)
         return self.wait_main(prog)
 
-    def socket_path(self, prog):
-        name = hashlib.sha256(os.path.realpath(prog.ini).encode()).hexdigest()[:32]
-        return os.path.join(self.session.env["XDG_RUNTIME_DIR"], "zumbrelo", name + ".sock")
+    def lock_path(self, prog):
+        """The claim's first lock file: named after the file's device and inode, in the user's
+        own folder under the password entry's home."""
+        st = os.stat(prog.ini)
+        return os.path.join(pwd.getpwuid(os.geteuid()).pw_dir, ".local", "state", "zumbrelo",
+                            "f-%x-%x.lock" % (st.st_dev, st.st_ino))
+
+    def channel(self, prog):
+        """The abstract socket address that the running copy wrote into its lock file."""
+        with open(self.lock_path(prog), "rb") as f:
+            head, name = f.read().split(b"\n")[:2]
+        self.assertEqual(head, b"zumbrelo claim 1")
+        return b"\0" + name
 
     def second_start(self, folder_prog, env=None):
         """Starts the program again on the same file; returns its exit status, which it must
@@ -160,16 +170,19 @@ class SingleCopy(Starts):
         gives up, and the launcher's busy cursor does not wait for a window that never comes."""
         first = self.new_program(h.settings_lines())
         before = first.read_ini()
-        lock_path = self.socket_path(first)[:-len(".sock")] + ".lock"
+        lock_path = self.lock_path(first)
         os.makedirs(os.path.dirname(lock_path), mode=0o700, exist_ok=True)
         lock = open(lock_path, "wb")
+        self.addCleanup(os.unlink, lock_path)
         self.addCleanup(lock.close)
         fcntl.flock(lock, fcntl.LOCK_EX)
         wait_message = self.startup_messages()
         startup_id = "launcher/Zumbrelo/3-0-host_TIME%d" % self.x_time()
         status, second = self.second_start(first, env={"DESKTOP_STARTUP_ID": startup_id})
-        self.assertEqual(status, 0, second.output())
-        self.assertIn(self.socket_path(first), second.output())
+        # The status that the manual page gives a copy that did not answer.
+        self.assertEqual(status, 3, second.output())
+        self.assertIn("the running copy did not answer", second.output())
+        self.assertIn(lock_path, second.output())
         self.assertEqual(wait_message(lambda m: startup_id in m, "the launch's removal"),
                          ["remove: ID=" + startup_id])
         self.assertEqual(self.session.search(name=h.MAIN_TITLE), [])
@@ -198,18 +211,29 @@ class SingleCopy(Starts):
         first = self.new_program(h.settings_lines())
         main = self.start(first)
         before = first.read_ini()
-        path = self.socket_path(first)
-        self.assertTrue(os.path.exists(path), path)
+        path = self.channel(first)
+        # Another user can neither read the channel's name nor, knowing it, get an answer.
         probe = ("import socket,sys\n"
-                 "s=socket.socket(socket.AF_UNIX)\n"
-                 "try:\n s.connect(sys.argv[1])\nexcept OSError as e:\n"
-                 " print(e.errno); sys.exit(3)\n"
-                 "print('connected')\n")
-        # Positive control: the same probe connects as the owner.
-        res = subprocess.run([sys.executable, "-c", probe, path], capture_output=True)
-        self.assertEqual((res.returncode, res.stdout), (0, b"connected\n"), res.stderr)
-        res = subprocess.run(NOBODY + [sys.executable, "-c", probe, path], capture_output=True)
-        self.assertEqual(res.returncode, 3, (res.stdout, res.stderr))
+                 "try:\n open(sys.argv[1],'rb').read()\nexcept OSError as e:\n"
+                 " print('unreadable'); sys.exit(3)\n"
+                 "print('read')\n")
+        # Positive control: the same probe reads the file as the owner.
+        lock = self.lock_path(first)
+        res = subprocess.run([sys.executable, "-c", probe, lock], capture_output=True)
+        self.assertEqual((res.returncode, res.stdout), (0, b"read\n"), res.stderr)
+        res = subprocess.run(NOBODY + [sys.executable, "-c", probe, lock], capture_output=True)
+        self.assertEqual((res.returncode, res.stdout), (3, b"unreadable\n"), res.stderr)
+        ask = ("import socket,sys\n"
+               "s=socket.socket(socket.AF_UNIX)\n"
+               "s.connect(sys.argv[1].encode().replace(b'@',b'\\0',1))\n"
+               "s.settimeout(10)\n"
+               "s.sendall(%r)\n"
+               "try:\n print(repr(s.recv(64)))\nexcept ConnectionResetError:\n"
+               " print(repr(b''))\n" % REQUEST)
+        at_path = "@" + path[1:].decode()
+        other_user = subprocess.run(NOBODY + [sys.executable, "-c", ask, at_path],
+                                    capture_output=True, timeout=20)
+        self.assertEqual(other_user.stdout, b"b''\n", other_user.stderr)
 
         # Another window is active while garbage and an endless stream arrive.
         other = self.new_program(h.settings_lines(), sub="other")
@@ -236,10 +260,12 @@ class SingleCopy(Starts):
         self.assertEqual(self.session.active_window(), other_main)
         self.assertEqual(first.read_ini(), before)
         self.assertTrue(first.running())
-        # The one request still works after all that.
+        # The one request still works after all that, and is answered.
         with socket.socket(socket.AF_UNIX) as s:
             s.connect(path)
+            s.settimeout(10)
             s.sendall(REQUEST)
+            self.assertEqual(s.recv(64), b"zumbrelo forwarded\n")
         h.wait_for(lambda: self.session.active_window() == main,
                    what="the window to come forward on the request")
 

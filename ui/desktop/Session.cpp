@@ -41,16 +41,17 @@ void ReportFailure(const std::string& failure) {
   std::fflush(stderr);
 }
 
-// Qt ends the process with exit() when the X connection breaks; the main window then saves what
-// changed since its last save, without touching the dead connection. A failed save ends the
-// process with status 1.
+// Qt ends the process with exit(1) when the X connection breaks; the main window then saves
+// what changed since its last save, without touching the dead connection, and the status tells
+// what became of it: 1 with the line after a failed save, 0 otherwise. The program's own ends
+// come here with the window gone.
 void SaveAtExit() {
   if (ending == nullptr) return;
   ending->SaveAtExit();
-  if (!ending->QuietSaveFailure().empty()) {
-    ReportFailure(ending->QuietSaveFailure());
-    std::_Exit(1);
-  }
+  const bool failed = !ending->QuietSaveFailure().empty();
+  if (failed) ReportFailure(ending->QuietSaveFailure());
+  std::fflush(nullptr);
+  std::_Exit(failed ? 1 : 0);
 }
 
 // Ends every open modal dialog and message box as if cancelled: nothing of them is stored.
@@ -189,6 +190,9 @@ void SessionEnd::SignalArrived() {
   int status = 0;
   if (ending != nullptr && !ending->HasClosed()) {
     ending->EndWithoutInteraction();
+    // A signal at the box of a failed save finds a close under way, which a second close does
+    // not enter: the save is tried again here, so the status says what became of it.
+    if (!ending->HasClosed()) ending->SaveWithoutInteraction();
     if (!ending->QuietSaveFailure().empty()) {
       ReportFailure(ending->QuietSaveFailure());
       status = 1;

@@ -6,50 +6,56 @@
 #include <QObject>
 #include <QString>
 
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace zumbrelo {
 
-// One running copy per settings file and user. The first start on a file holds an flock on a
-// lock file named after the file's canonical path, in a folder only the user can reach; the
-// kernel drops it when the process dies. That copy listens on a local socket beside the lock; a
-// later start on the same file sends it one fixed request, which brings its window forward, and
-// ends without touching the file. The request carries the launcher's startup id, so the running
-// copy comes forward with the time of the user's launch and ends the launcher's busy cursor.
+// One running copy per settings file and user. The first start on a file takes an flock on lock
+// files named after the file's identity (its device and inode, and its folder's device and inode
+// with its name, so a save that replaces the file keeps the claim), in a folder under the user's
+// home that no other user can make or enter; the kernel drops the locks when the process dies.
+// That copy listens on an abstract local socket whose random name it writes into the lock files;
+// a later start on the same file (by any name: link, bind mount, relative path), whatever its
+// environment, reads the name, checks that the peer is the same user, sends one fixed request,
+// which brings the window forward, waits for its answer and ends without touching the file. The
+// request carries the launcher's startup id, so the running copy comes forward with the time of
+// the user's launch and ends the launcher's busy cursor.
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
   enum class Claim {
     Claimed,     // this process runs the counter for the file
-    HandedOver,  // another copy runs it and was asked to come forward
-    NotHeard,    // another copy holds the file but took no request
-    Unclaimed,   // no private folder for the claim: the counter runs without one
+    HandedOver,  // another copy runs it and answered the request
+    NotHeard,    // another copy holds the file but did not answer in time
+    Unclaimed,   // no private place for the claim: the counter runs without one
   };
 
   explicit SingleInstance(QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // Claims the settings file (any path; made canonical here) for the user; where another copy
-  // holds it, hands it the launcher's startup id (empty: none; one IsStartupId refuses is not
-  // sent).
+  // Claims the settings file (any path) for the user; where another copy holds it, hands it the
+  // launcher's startup id (empty: none; one IsStartupId refuses is not sent).
   Claim ClaimFile(const std::string& settingsPath, const QByteArray& startupId = {});
   // Ends the claim: the next start on the file runs a counter of its own.
   void Release();
   // Why the claim could not be made or handed over, for standard error.
   QString Problem() const { return problem_; }
 
+  // How long a later start waits for the running copy's answer, all retries included.
+  static constexpr int kAnswerWaitMs = 5000;
   // The longest startup id the channel carries, and the most bytes it ever reads of a peer.
   static constexpr qsizetype kMaxStartupId = 255;
   static constexpr qsizetype kMaxRequest = 30 + kMaxStartupId + 1;
 
-  // The one request the channel takes: "zumbrelo forward 1\n" (all that earlier copies read, so
-  // they still come forward) then "startup-id=<id>\n", the id possibly empty.
+  // The one request the channel takes: "zumbrelo forward 1\n" then "startup-id=<id>\n", the id
+  // possibly empty; the running copy answers it with kAnswer.
   static QByteArray Request(const QByteArray& startupId);
+  static constexpr const char* kAnswer = "zumbrelo forwarded\n";
   enum class Received {
     Partial,   // what came so far may still become the request
     Dropped,   // it never can: the peer is cut off
@@ -63,12 +69,24 @@ class SingleInstance : public QObject {
   void BringForwardRequested(const QByteArray& startupId);
 
  private:
+  struct Peer;
+  enum class Taken { Ours, Held, Failed };
+  Taken TakeLock(const std::string& name, int& fd);
+  Claim HandOver(int heldFd, const std::string& lockName, const QByteArray& startupId,
+                 bool& retake);
+  bool Listen();
   void Accept();
-  void Serve(QLocalSocket* socket);
+  void Read(Peer* peer);
+  void Drop(Peer* peer);
+  void RemoveDeadLocks();
 
-  int lockFd_ = -1;
-  QString socketPath_;
-  QLocalServer* server_ = nullptr;
+  int folderFd_ = -1;
+  std::string folder_;
+  std::vector<std::pair<std::string, int>> locks_;  // lock file name, its descriptor
+  int listenFd_ = -1;
+  std::string channel_;  // the abstract socket's name, without its leading NUL
+  QSocketNotifier* listening_ = nullptr;
+  std::vector<std::unique_ptr<Peer>> peers_;
   QString problem_;
 };
 

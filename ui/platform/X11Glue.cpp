@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/platform/X11Glue.h"
 
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -251,6 +252,30 @@ std::unique_ptr<WindowGlue> MakeX11Glue() {
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   // Without a connection the glue has nothing to talk to; every request then does nothing.
   return std::make_unique<X11Glue>(connection);
+}
+
+std::string X11DisplayProblem(const std::string& displayName) {
+  if (displayName.empty()) return "DISPLAY is not set";
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(displayName.c_str(), &screen);
+  const int error = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  switch (error) {
+    case 0: return {};
+    case XCB_CONN_CLOSED_PARSE_ERR: return "not a display name";
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return "no such screen on that server";
+    case XCB_CONN_ERROR: {
+      // A local display ":N" lives behind the socket /tmp/.X11-unix/XN.
+      if (displayName.front() == ':') {
+        const std::string number = displayName.substr(1, displayName.find('.') - 1);
+        struct stat st;
+        if (::stat(("/tmp/.X11-unix/X" + number).c_str(), &st) != 0)
+          return "no X server runs there";
+      }
+      return "the X server refused the connection (not running, or no authorisation)";
+    }
+    default: return "the connection failed (xcb error " + std::to_string(error) + ")";
+  }
 }
 
 }  // namespace zumbrelo
