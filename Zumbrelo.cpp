@@ -63,9 +63,11 @@ void StartMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     const std::string problem = zumbrelo::X11DisplayProblem(displayName);
     if (problem.empty())
       std::fprintf(stderr, "zumbrelo: %s\n", text.toLocal8Bit().constData());
+    else if (displayName.empty())
+      std::fprintf(stderr, "zumbrelo: no X display: %s\n", problem.c_str());
     else
-      std::fprintf(stderr, "zumbrelo: cannot open the X display \"%s\": %s\n", displayName.c_str(),
-                   problem.c_str());
+      std::fprintf(stderr, "zumbrelo: cannot open the X display \"%s\": %s\n",
+                   displayName.c_str(), problem.c_str());
     std::fflush(stderr);
     ::_exit(1);
   }

@@ -161,7 +161,7 @@ class ManualPage(unittest.TestCase):
         for signame in ("SIGTERM", "SIGHUP", "SIGINT"):
             self.assertIn(signame, parts["SIGNALS"])
         statuses = re.findall(r"^ {7}(\d+) ", parts["EXIT STATUS"], re.M)
-        self.assertEqual(statuses, ["0", "1", "2"])
+        self.assertEqual(statuses, ["0", "1", "2", "3"])
         for variable in ("XDG_CONFIG_HOME", "HOME", "DISPLAY", "QT_QPA_PLATFORM", "TZ",
                          "DESKTOP_STARTUP_ID"):
             self.assertRegex(parts["ENVIRONMENT"], r"(?m)^ {7}%s( |$)" % variable)

@@ -98,43 +98,53 @@ bool OwnHome(const std::string& home) {
          S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
-// The user's home from the password entry ($HOME only where there is none): no variable of a
-// session decides it, so a start from cron, su, sudo or ssh finds the same claims as one from the
-// desktop.
-std::string HomeFolder() {
+// The homes to keep the claims in: the password entry's first, so that no variable of a
+// session decides it and a start from cron, su, sudo or ssh finds the same claims as one from
+// the desktop; $HOME only where the entry's home is not the user's own (nobody's /nonexistent).
+std::vector<std::string> Homes() {
+  std::vector<std::string> homes;
   if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_dir != nullptr)
-    return entry->pw_dir;
-  const char* env = std::getenv("HOME");
-  return env != nullptr ? env : "";
+    homes.emplace_back(entry->pw_dir);
+  if (const char* env = std::getenv("HOME"); env != nullptr && (homes.empty() || homes[0] != env))
+    homes.emplace_back(env);
+  return homes;
 }
 
-// ~/.local/state/zumbrelo, or where the home cannot hold it /run/user/<uid>/zumbrelo; the
-// opened folder, or -1 with the problem.
-int ClaimFolder(std::string& folder, QString& problem) {
-  const std::string home = HomeFolder();
-  QString homeProblem;
+// <home>/.local/state/zumbrelo opened, or -1 with the problem.
+int FolderUnder(const std::string& home, std::string& folder, QString& problem) {
   if (!OwnHome(home)) {
-    homeProblem = Local(home) + QStringLiteral(": no home folder of this user's own");
-  } else {
-    Fd at(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    int fd = at.get();
-    std::string path = home;
-    for (const char* name : {".local", "state", "zumbrelo"}) {
-      const bool last = std::string_view(name) == "zumbrelo";
-      path += std::string("/") + name;
-      const int next = fd < 0 ? -1 : OpenFolderAt(fd, name, last);
-      if (fd != at.get()) ::close(fd);
-      fd = next;
-      if (fd < 0) break;
-    }
-    if (fd >= 0 && Private(fd)) {
-      folder = path;
-      return fd;
-    }
-    homeProblem =
-        Local(path) + QStringLiteral(": ") +
-        (fd < 0 ? SystemText(errno) : QStringLiteral("not a folder of this user's alone"));
-    if (fd >= 0) ::close(fd);
+    problem = Local(home) + QStringLiteral(": no home folder of this user's own");
+    return -1;
+  }
+  Fd at(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int fd = at.get();
+  std::string path = home;
+  for (const char* name : {".local", "state", "zumbrelo"}) {
+    const bool last = std::string_view(name) == "zumbrelo";
+    path += std::string("/") + name;
+    const int next = fd < 0 ? -1 : OpenFolderAt(fd, name, last);
+    if (fd != at.get()) ::close(fd);
+    fd = next;
+    if (fd < 0) break;
+  }
+  if (fd >= 0 && Private(fd)) {
+    folder = path;
+    return fd;
+  }
+  problem = Local(path) + QStringLiteral(": ") +
+            (fd < 0 ? SystemText(errno) : QStringLiteral("not a folder of this user's alone"));
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// The claims' folder under the user's home, or where no home can hold it /run/user/<uid>/zumbrelo
+// (made by the system for the user alone); -1 with the problem when none serves.
+int ClaimFolder(std::string& folder, QString& problem) {
+  for (const std::string& home : Homes()) {
+    QString why;
+    const int fd = FolderUnder(home, folder, why);
+    if (fd >= 0) return fd;
+    if (problem.isEmpty()) problem = why;
   }
   const std::string run = "/run/user/" + std::to_string(::geteuid());
   Fd runFd(::open(run.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -142,11 +152,11 @@ int ClaimFolder(std::string& folder, QString& problem) {
     const int fd = OpenFolderAt(runFd.get(), "zumbrelo", true);
     if (fd >= 0 && Private(fd)) {
       folder = run + "/zumbrelo";
+      problem.clear();
       return fd;
     }
     if (fd >= 0) ::close(fd);
   }
-  problem = homeProblem;
   return -1;
 }
 
@@ -231,7 +241,7 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-enum class Asked { Answered, NoAnswer, Unreachable };
+enum class Asked { Answered, NoAnswer, Unreachable, Stranger };
 
 // One try of the request on a fresh socket: connected, the peer checked, the request sent and
 // the answer read, all before the deadline.
@@ -244,7 +254,7 @@ Asked AskOnce(const std::string& channel, const QByteArray& request, Clock::time
     // A full backlog (EAGAIN) or no listener yet: another try on another socket.
     return Asked::Unreachable;
   }
-  if (!SameUser(fd.get())) return Asked::Unreachable;
+  if (!SameUser(fd.get())) return Asked::Stranger;
   qsizetype sent = 0;
   while (sent < request.size()) {
     const ssize_t n = ::send(fd.get(), request.constData() + sent,
@@ -343,7 +353,7 @@ SingleInstance::Claim SingleInstance::ClaimFile(const std::string& settingsPath,
   const std::vector<std::string> names = ClaimNames(settingsPath, problem_);
   if (names.empty()) return Claim::Unclaimed;
   folderFd_ = ClaimFolder(folder_, problem_);
-  if (folderFd_ < 0) return Claim::Unclaimed;
+  if (folderFd_ < 0) return ClaimAbstract(names, startupId);
   RemoveDeadLocks();
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
   for (;;) {
@@ -405,7 +415,8 @@ SingleInstance::Claim SingleInstance::HandOver(int heldFd, const std::string& lo
       switch (AskOnce(*channel, request, deadline)) {
         case Asked::Answered: return Claim::HandedOver;
         case Asked::NoAnswer: reached = true; break;
-        case Asked::Unreachable: break;
+        case Asked::Unreachable:
+        case Asked::Stranger: break;
       }
     }
     std::this_thread::sleep_for(std::min<Clock::duration>(kRetryPause, deadline - Clock::now()));
@@ -435,14 +446,72 @@ bool SingleInstance::Listen() {
       break;
     }
     if (::listen(fd.get(), 8) != 0) break;
-    listenFd_ = fd.release();
-    listening_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
-    connect(listening_, &QSocketNotifier::activated, this, &SingleInstance::Accept);
+    AddListener(fd.release());
     return true;
   }
   problem_ = QStringLiteral("the hand-over channel: ") + SystemText(errno);
   channel_.clear();
   return false;
+}
+
+void SingleInstance::AddListener(int fd) {
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this, fd] { Accept(fd); });
+  listeners_.emplace_back(fd, notifier);
+}
+
+// Without a folder of the user's own the claim is the abstract socket of each identity itself:
+// binding it is exclusive, and the kernel frees it when the process dies. Another user can bind
+// such a name first, which is then seen by the peer's uid and reported.
+SingleInstance::Claim SingleInstance::ClaimAbstract(const std::vector<std::string>& names,
+                                                    const QByteArray& startupId) {
+  const QString folderProblem = problem_;
+  problem_.clear();
+  const QByteArray request = Request(startupId);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  bool reached = false;
+  for (;;) {
+    std::string held;
+    for (const std::string& name : names) {
+      const std::string channel = "zumbrelo-claim-" + std::to_string(::geteuid()) + "-" + name;
+      Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+      sockaddr_un address;
+      const socklen_t size = AbstractAddress(channel, address);
+      if (fd.get() >= 0 &&
+          ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
+          ::listen(fd.get(), 8) == 0) {
+        AddListener(fd.release());
+        continue;
+      }
+      if (errno != EADDRINUSE) {
+        Release();
+        problem_ = folderProblem + QStringLiteral("; the claim's socket: ") + SystemText(errno);
+        return Claim::Unclaimed;
+      }
+      held = channel;
+      break;
+    }
+    if (held.empty()) return Claim::Claimed;
+    Release();
+    switch (AskOnce(held, request, deadline)) {
+      case Asked::Answered: return Claim::HandedOver;
+      case Asked::Stranger:
+        problem_ = folderProblem + QStringLiteral("; the claim @%1 is held by another user")
+                                       .arg(QString::fromStdString(held));
+        return Claim::Unclaimed;
+      case Asked::NoAnswer: reached = true; break;
+      case Asked::Unreachable: break;
+    }
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kRetryPause, deadline - Clock::now()));
+  }
+  problem_ = QStringLiteral("the running copy did not answer within %1 s (%2; claim @%3)")
+                 .arg(kAnswerWaitMs / 1000)
+                 .arg(reached ? QStringLiteral("it took the request but sent no answer")
+                              : QStringLiteral("its channel took no connection"))
+                 .arg(QString::fromStdString("zumbrelo-claim-" + std::to_string(::geteuid()) +
+                                             "-" + names.front()));
+  return Claim::NotHeard;
 }
 
 void SingleInstance::Release() {
@@ -452,10 +521,11 @@ void SingleInstance::Release() {
     ::close(peer->fd);
   }
   peers_.clear();
-  delete listening_;
-  listening_ = nullptr;
-  if (listenFd_ >= 0) ::close(listenFd_);
-  listenFd_ = -1;
+  for (auto& listener : listeners_) {
+    delete listener.second;
+    ::close(listener.first);
+  }
+  listeners_.clear();
   channel_.clear();
   // Removed while still locked: a start that opened it meanwhile sees it gone and opens anew.
   for (auto& lock : locks_) {
@@ -493,9 +563,9 @@ void SingleInstance::RemoveDeadLocks() {
   ::closedir(dir);
 }
 
-void SingleInstance::Accept() {
+void SingleInstance::Accept(int listenFd) {
   for (;;) {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR) continue;
       return;

@@ -19,7 +19,10 @@ namespace zumbrelo {
 // files named after the file's identity (its device and inode, and its folder's device and inode
 // with its name, so a save that replaces the file keeps the claim), in a folder under the user's
 // home that no other user can make or enter; the kernel drops the locks when the process dies.
-// That copy listens on an abstract local socket whose random name it writes into the lock files;
+// That copy listens on an abstract local socket whose random name it writes into the lock files
+// (where the user has no such folder, the claim is an abstract socket named after the identity,
+// which a peer of another user holding it makes an unclaimed start with a line, never a second
+// window on a claim of the user's);
 // a later start on the same file (by any name: link, bind mount, relative path), whatever its
 // environment, reads the name, checks that the peer is the same user, sends one fixed request,
 // which brings the window forward, waits for its answer and ends without touching the file. The
@@ -75,7 +78,9 @@ class SingleInstance : public QObject {
   Claim HandOver(int heldFd, const std::string& lockName, const QByteArray& startupId,
                  bool& retake);
   bool Listen();
-  void Accept();
+  void AddListener(int fd);
+  Claim ClaimAbstract(const std::vector<std::string>& names, const QByteArray& startupId);
+  void Accept(int listenFd);
   void Read(Peer* peer);
   void Drop(Peer* peer);
   void RemoveDeadLocks();
@@ -83,9 +88,8 @@ class SingleInstance : public QObject {
   int folderFd_ = -1;
   std::string folder_;
   std::vector<std::pair<std::string, int>> locks_;  // lock file name, its descriptor
-  int listenFd_ = -1;
+  std::vector<std::pair<int, QSocketNotifier*>> listeners_;
   std::string channel_;  // the abstract socket's name, without its leading NUL
-  QSocketNotifier* listening_ = nullptr;
   std::vector<std::unique_ptr<Peer>> peers_;
   QString problem_;
 };
