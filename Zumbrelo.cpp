@@ -66,8 +66,8 @@ void StartMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     else if (displayName.empty())
       std::fprintf(stderr, "zumbrelo: no X display: %s\n", problem.c_str());
     else
-      std::fprintf(stderr, "zumbrelo: cannot open the X display \"%s\": %s\n",
-                   displayName.c_str(), problem.c_str());
+      std::fprintf(stderr, "zumbrelo: cannot open the X display \"%s\": %s\n", displayName.c_str(),
+                   problem.c_str());
     std::fflush(stderr);
     ::_exit(1);
   }

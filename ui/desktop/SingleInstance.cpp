@@ -509,8 +509,8 @@ SingleInstance::Claim SingleInstance::ClaimAbstract(const std::vector<std::strin
                  .arg(kAnswerWaitMs / 1000)
                  .arg(reached ? QStringLiteral("it took the request but sent no answer")
                               : QStringLiteral("its channel took no connection"))
-                 .arg(QString::fromStdString("zumbrelo-claim-" + std::to_string(::geteuid()) +
-                                             "-" + names.front()));
+                 .arg(QString::fromStdString("zumbrelo-claim-" + std::to_string(::geteuid()) + "-" +
+                                             names.front()));
   return Claim::NotHeard;
 }
 
