@@ -128,6 +128,8 @@ class Package(h.E2ETestCase):
         # Found by dpkg-shlibdeps, and the faces added by hand.
         for name in ("libc6", "libqt6widgets6", "libqt6svg6", "libxcb1", "fonts-ipafont-gothic"):
             self.assertIn(name, depends)
+        # The hand-over channel is a plain local socket: no network library comes along.
+        self.assertNotIn("libqt6network6", depends)
 
     def check_lintian(self, deb):
         """lintian passes the package with no error or warning; beside it, the same package
