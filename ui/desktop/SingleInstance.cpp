@@ -355,8 +355,9 @@ SingleInstance::Claim SingleInstance::ClaimFile(const std::string& settingsPath,
   folderFd_ = ClaimFolder(folder_, problem_);
   if (folderFd_ < 0) return ClaimAbstract(names, startupId);
   RemoveDeadLocks();
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  for (;;) {
+  // A holder that ends while this start asks it leaves its lock free: the claim is taken anew,
+  // a few times at most.
+  for (int round = 0;; ++round) {
     bool retake = false;
     Claim outcome = Claim::Claimed;
     // In one order for every start, so two starts at once never hold one lock each.
@@ -381,7 +382,12 @@ SingleInstance::Claim SingleInstance::ClaimFile(const std::string& settingsPath,
       ::close(fd);
       break;
     }
-    if (retake && Clock::now() < deadline) continue;
+    if (retake && round < 8) continue;
+    if (retake) {
+      problem_ = QStringLiteral("the claim changed hands too often");
+      Release();
+      return Claim::Unclaimed;
+    }
     if (outcome != Claim::Claimed) {
       Release();
       return outcome;

@@ -74,5 +74,32 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(err, QString());
 }
 
+// A file name in any encoding reaches the file system byte for byte.
+TEST(ArgumentText, EveryByteComesBack) {
+  const std::string names[] = {
+      "caf\xe9"
+      ".ini",
+      "禁煙.ini",
+      "\x82\xa0"
+      ".ini",
+      "a\xed\xa0\x80"
+      "b",
+      "\xf0\x9f\x98\x80\xff",
+      "plain"};
+  for (const std::string& name : names) {
+    const QString text = ArgumentText(QByteArrayView(name.data(), name.size()));
+    EXPECT_EQ(ArgumentBytes(text), name);
+  }
+  EXPECT_EQ(ArgumentText("禁煙"), QStringLiteral("禁煙"));
+  CommandLine line;
+  QString out, err;
+  line = ParseCommandLine({QStringLiteral("zumbrelo"), QStringLiteral("--settings"),
+                           ArgumentText("caf\xe9"
+                                        ".ini")},
+                          QStringLiteral("1"), out, err);
+  EXPECT_EQ(line.settingsFile, std::string("caf\xe9"
+                                           ".ini"));
+}
+
 }  // namespace
 }  // namespace zumbrelo

@@ -1,10 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over channel's one request and the launcher's startup id it carries.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
+#include <QThread>
 
 #include "ui/desktop/SingleInstance.h"
 
@@ -95,6 +106,83 @@ TEST(HandOverRequest, AnythingElseIsDroppedOrNeverCompletes) {
     EXPECT_EQ(SingleInstance::ReadRequest(c.bytes, &id), c.expected) << c.what;
     EXPECT_EQ(id, QByteArray("unchanged")) << c.what;
   }
+}
+
+// A claim made here, and a later start's claim on another thread while this one's event loop
+// answers: every name of the file hands over, another file is a claim of its own.
+class Claims : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zumbrelo-claim-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    std::ofstream(dir_ / "a.ini") << "[Prof]\r\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // The later start's outcome, with the running copy's event loop turning meanwhile.
+  SingleInstance::Claim Later(const std::string& path, QByteArray* forwarded = nullptr) {
+    SingleInstance::Claim claim = SingleInstance::Claim::Unclaimed;
+    // A thread of Qt's, since a claim made there listens with a socket notifier.
+    std::unique_ptr<QThread> later(QThread::create([path, &claim] {
+      SingleInstance other;
+      claim = other.ClaimFile(path, "launch_TIME7");
+    }));
+    later->start();
+    while (!later->wait(QDeadlineTimer(10))) QCoreApplication::processEvents();
+    if (forwarded != nullptr) QCoreApplication::processEvents();
+    return claim;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(Claims, EveryNameOfTheFileHandsOverAndAnotherFileClaims) {
+  SingleInstance first;
+  QByteArray forwarded;
+  QObject::connect(&first, &SingleInstance::BringForwardRequested,
+                   [&forwarded](const QByteArray& id) { forwarded = id; });
+  const std::string file = (dir_ / "a.ini").string();
+  ASSERT_EQ(first.ClaimFile(file), SingleInstance::Claim::Claimed) << first.Problem().toStdString();
+  std::filesystem::create_hard_link(file, dir_ / "hard.ini");
+  std::filesystem::create_symlink(file, dir_ / "link.ini");
+  std::filesystem::create_directory(dir_ / "sub");
+  for (const std::filesystem::path& name :
+       {dir_ / "a.ini", dir_ / "hard.ini", dir_ / "link.ini", dir_ / "sub" / ".." / "a.ini"}) {
+    SCOPED_TRACE(name.string());
+    forwarded.clear();
+    EXPECT_EQ(Later(name.string(), &forwarded), SingleInstance::Claim::HandedOver);
+    EXPECT_EQ(forwarded, QByteArray("launch_TIME7"));
+  }
+  // A save that replaces the file (a new inode under the same name) keeps the claim.
+  std::ofstream(dir_ / "new.ini") << "[Prof]\r\n";
+  std::filesystem::rename(dir_ / "new.ini", file);
+  EXPECT_EQ(Later(file), SingleInstance::Claim::HandedOver);
+  std::ofstream(dir_ / "b.ini") << "[Prof]\r\n";
+  EXPECT_EQ(Later((dir_ / "b.ini").string()), SingleInstance::Claim::Claimed);
+  // Released, the file is free for the next start.
+  first.Release();
+  EXPECT_EQ(Later(file), SingleInstance::Claim::Claimed);
+}
+
+TEST_F(Claims, AFileNotMadeYetIsClaimedByItsPlace) {
+  SingleInstance first;
+  const std::string file = (dir_ / "new.ini").string();
+  ASSERT_EQ(first.ClaimFile(file), SingleInstance::Claim::Claimed);
+  // The load makes the file; a later start finds it by its place.
+  std::ofstream(file) << "[Prof]\r\n";
+  EXPECT_EQ(Later(file), SingleInstance::Claim::HandedOver);
+}
+
+TEST_F(Claims, ACopyThatDoesNotAnswerIsNotHeardWithinTheWait) {
+  SingleInstance first;
+  const std::string file = (dir_ / "a.ini").string();
+  ASSERT_EQ(first.ClaimFile(file), SingleInstance::Claim::Claimed);
+  // This thread's event loop does not turn: nobody answers.
+  SingleInstance later;
+  EXPECT_EQ(later.ClaimFile(file), SingleInstance::Claim::NotHeard);
+  EXPECT_TRUE(later.Problem().startsWith(QStringLiteral("the running copy did not answer")))
+      << later.Problem().toStdString();
 }
 
 }  // namespace
