@@ -76,29 +76,21 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
 
 // A file name in any encoding reaches the file system byte for byte.
 TEST(ArgumentText, EveryByteComesBack) {
-  const std::string names[] = {
-      "caf\xe9"
-      ".ini",
-      "禁煙.ini",
-      "\x82\xa0"
-      ".ini",
-      "a\xed\xa0\x80"
-      "b",
-      "\xf0\x9f\x98\x80\xff",
-      "plain"};
+  // Latin-1, UTF-8, Shift-JIS, an encoded surrogate, a byte no UTF-8 has.
+  const std::string names[] = {std::string("caf\xe9") + ".ini",  "禁煙.ini",
+                               std::string("\x82\xa0") + ".ini", std::string("a\xed\xa0\x80") + "b",
+                               "\xf0\x9f\x98\x80\xff",           "plain"};
   for (const std::string& name : names) {
-    const QString text = ArgumentText(QByteArrayView(name.data(), name.size()));
+    const QString text = ArgumentText(QByteArrayView(name));
     EXPECT_EQ(ArgumentBytes(text), name);
   }
   EXPECT_EQ(ArgumentText("禁煙"), QStringLiteral("禁煙"));
   CommandLine line;
   QString out, err;
   line = ParseCommandLine({QStringLiteral("zumbrelo"), QStringLiteral("--settings"),
-                           ArgumentText("caf\xe9"
-                                        ".ini")},
+                           ArgumentText(QByteArrayView(names[0]))},
                           QStringLiteral("1"), out, err);
-  EXPECT_EQ(line.settingsFile, std::string("caf\xe9"
-                                           ".ini"));
+  EXPECT_EQ(line.settingsFile, names[0]);
 }
 
 }  // namespace
