@@ -13,9 +13,11 @@ bool IsLeadByte(char c) {
   return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
 }
 
+}  // namespace
+
 // ASCII letters fold; the trail byte of a CP932 double-byte character is compared as it is,
 // since it may fall in the ASCII letter range.
-bool SameName(std::string_view a, std::string_view b) {
+bool IniDocument::SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
@@ -27,9 +29,11 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
 bool IsKeyLine(std::string_view line, std::string_view key) {
   std::size_t eq = line.find('=');
-  return eq != std::string_view::npos && SameName(line.substr(0, eq), key);
+  return eq != std::string_view::npos && IniDocument::SameName(line.substr(0, eq), key);
 }
 
 }  // namespace
@@ -94,6 +98,20 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   }
   target->Lines.push_back(std::move(line));
   return true;
+}
+
+bool IniDocument::Remove(std::string_view section, std::string_view key) {
+  for (Section& s : sections_) {
+    if (!SameName(s.Name, section)) continue;
+    for (auto line = s.Lines.begin(); line != s.Lines.end(); ++line) {
+      if (IsKeyLine(*line, key)) {
+        s.Lines.erase(line);
+        return true;
+      }
+    }
+    return false;
+  }
+  return false;
 }
 
 std::string IniDocument::Write() const {

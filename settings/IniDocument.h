@@ -29,6 +29,10 @@ class IniDocument {
   // end of the document when it is missing. Refuses (false, nothing changed) a value with CR or
   // LF, which the file cannot hold in one line.
   bool Set(std::string_view section, std::string_view key, std::string_view value);
+  // Removes the key's line (the one Get reads); false when there is none.
+  bool Remove(std::string_view section, std::string_view key);
+  // Whether two section or key names are the same name (ASCII letters without case).
+  static bool SameName(std::string_view a, std::string_view b);
   // "[name]" CR LF, each line CR LF, then one empty line CR LF, for every section.
   std::string Write() const;
 

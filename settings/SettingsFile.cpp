@@ -17,6 +17,7 @@
 #include "base/Cp932.h"
 #include "base/Texts.h"
 #include "settings/CaptionList.h"
+#include "settings/History.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsKeys.h"
 #include "settings/ValueSyntax.h"
@@ -205,6 +206,11 @@ std::string FileCreatedMessage(std::string_view path) {
   return Sjis(Txt::FileCreatedBefore) + Utf8ToCp932(path) + Sjis(Txt::FileCreatedAfter);
 }
 
+void IMessages::Warn(const std::string& line) {
+  std::fprintf(stderr, "zumbrelo: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 SettingsFile::SettingsFile(std::string path, IMessages& messages, char decimalSeparator)
     : SettingsFile(SettingsPathSource([path = std::move(path)] { return path; }), messages,
                    decimalSeparator) {}
@@ -249,6 +255,11 @@ bool SettingsFile::Load(TSettings& settings, WindowBounds& bounds) {
     }
     known_.set(i);
   }
+  HistoryRead history = ReadHistory(doc, separator_);
+  settings.History = std::move(history.Attempts);
+  for (const std::string& line : history.Damaged)
+    messages_->Warn(path + ": [" + kHistorySection + "] " + Cp932ToUtf8(line) +
+                    ": damaged entry skipped (kept in the file)");
 
   Synced(doc, settings, bounds);
   loadCompleted_ = true;
@@ -262,6 +273,7 @@ void SettingsFile::Synced(const IniDocument& doc, const TSettings& settings,
     lastFile_[i] = doc.Get(key.Section, key.Key);
     lastValue_[i] = IsRead(key) ? ValueText(key, settings, bounds, separator_) : std::string();
   }
+  lastHistory_ = settings.History;
 }
 
 void SettingsFile::Confirmed(const std::vector<SettingsField>& changed) {
@@ -329,6 +341,7 @@ bool SettingsFile::Save(const TSettings& settings, const WindowBounds& bounds) {
     if (key.Step == KeyStep::Optional && value == MissingValue(key) && !now) continue;
     if (!doc.Set(key.Section, key.Key, value)) return fail(EINVAL);
   }
+  MergeHistory(doc, lastHistory_, settings.History, separator_);
   // Nothing known has changed: the damaged file stays byte for byte.
   // The store's failing step leaves its errno; a refusal without one is a denied write.
   errno = 0;

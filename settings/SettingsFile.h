@@ -26,6 +26,8 @@ class IMessages {
  public:
   virtual ~IMessages() = default;
   virtual void MsgBox(const std::string& text, char kind) = 0;
+  // A line for standard error (UTF-8) about a part of the file that was skipped, not fatal.
+  virtual void Warn(const std::string& line);
 };
 
 // The executable's path with the file name's extension replaced by ".ini".
@@ -113,6 +115,8 @@ class SettingsFile {
   std::array<std::string, kSettingsKeyCount> lastValue_;
   std::unique_ptr<SaveSteps> steps_;
   std::string saveFailure_;
+  // The history in memory at the last load or save: what this run added or deleted since.
+  std::vector<TAttempt> lastHistory_;
 };
 
 }  // namespace zumbrelo

@@ -60,6 +60,7 @@ inline constexpr SettingsKey kSettingsKeys[] = {
   {"Prof",      "Start",            KeyKind::Start,    "36892",    "36892", &TSettings::StartTime},
   {"Prof",      "CigsPerDay",       KeyKind::Integer,  "20",       "20",    &TSettings::CigsPerDay},
   {"Prof",      "YensPerBox",       KeyKind::Integer,  "280",      "280",   &TSettings::YensPerBox},
+  {"Prof",      "LastMilestone",    KeyKind::Integer,  "-2",       "-2",    &TSettings::LastMilestone, KeyStep::Optional},
   {"Visual",    "LabelCaptions",    KeyKind::Captions, "",         "",      &TSettings::LabelCaptions},
   {"Visual",    "HideWindow",       KeyKind::Boolean,  "0",        "0",     &TSettings::HideWindow},
   {"Visual",    "BackAfter",        KeyKind::Integer,  "5",        "5",     &TSettings::BackAfter},
