@@ -5,7 +5,7 @@
 
 #include "counter/Health.h"
 #include "counter/Milestone.h"
-#include "settings/Texts.h"
+#include "base/Texts.h"
 
 namespace zumbrelo {
 namespace {
@@ -18,6 +18,12 @@ TDateTime Before(TDateTime now, std::int64_t ms) {
   return static_cast<double>(Ms(now) - ms) / 86'400'000.0;
 }
 
+// The highest health step reached at `now`, -1 for none.
+int HealthReached(TDateTime start, TDateTime now) {
+  const std::optional<std::size_t> next = NextHealthStep(start, now);
+  return next ? static_cast<int>(*next) - 1 : static_cast<int>(HealthSteps().size()) - 1;
+}
+
 }  // namespace
 
 AnnounceResult AnnounceStep(AnnounceState& state, std::int32_t& lastAnnounced, TDateTime start,
@@ -28,7 +34,7 @@ AnnounceResult AnnounceStep(AnnounceState& state, std::int32_t& lastAnnounced, T
   // The same start to the millisecond: the dialog rebuilds a start read from the file from its
   // fields, which can differ from the stored digits in the last bits.
   if (!first && Ms(state.Start) != Ms(start)) {
-    state = AnnounceState{true, start, now, -1};
+    state = AnnounceState{true, start, now, -1, HealthReached(start, now)};
     result.LastChanged = lastAnnounced != highest;
     lastAnnounced = highest;
     return result;
@@ -37,6 +43,7 @@ AnnounceResult AnnounceStep(AnnounceState& state, std::int32_t& lastAnnounced, T
   state.Seen = true;
   state.Start = start;
   state.Previous = now;
+  if (first) state.HealthPassed = HealthReached(start, now);
   if (first && lastAnnounced == kMilestoneUnknown) {
     state.Baseline = highest;
     return result;
@@ -55,7 +62,10 @@ AnnounceResult AnnounceStep(AnnounceState& state, std::int32_t& lastAnnounced, T
   if (!first) {
     const TDateTime since = std::max(previous, Before(now, kClockJumpMs));
     a.HealthStep = HealthStepCrossed(start, since, now);
-    if (a.HealthStep && a.How != Announcement::Crossed) a.HealthStep.reset();
+    if (a.HealthStep && (a.How != Announcement::Crossed ||
+                         static_cast<int>(*a.HealthStep) <= state.HealthPassed))
+      a.HealthStep.reset();
+    state.HealthPassed = std::max(state.HealthPassed, HealthReached(start, now));
   }
   if (a.Milestone || a.HealthStep) result.Say = a;
   return result;

@@ -22,6 +22,8 @@ struct AnnounceState {
   TDateTime Previous = 0;  // now at the previous refresh
   // A file without the remembered milestone: what the first refresh had reached counts as told.
   int Baseline = -1;
+  // The highest health step reached in this run: a clock set back never repeats one.
+  int HealthPassed = -1;
 };
 
 struct Announcement {

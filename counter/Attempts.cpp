@@ -5,7 +5,7 @@
 
 #include "counter/Health.h"
 #include "counter/Tick.h"
-#include "settings/Texts.h"
+#include "base/Texts.h"
 #include "counter/NumberText.h"
 
 namespace zumbrelo {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "counter/NumberText.h"
-#include "settings/Texts.h"
+#include "base/Texts.h"
 
 namespace zumbrelo {
 namespace {

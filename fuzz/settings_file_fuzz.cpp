@@ -25,6 +25,7 @@
 #include "base/Texts.h"
 #include "fuzz/Check.h"
 #include "settings/FileStore.h"
+#include "settings/History.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
 #include "settings/ValueSyntax.h"
@@ -44,7 +45,8 @@ constexpr Key kKeys[] = {
     {"MainWindow", "X"},          {"MainWindow", "Y"},
     {"MainWindow", "W"},          {"MainWindow", "H"},
     {"Prof", "Start"},            {"Prof", "CigsPerDay"},
-    {"Prof", "YensPerBox"},       {"Visual", "LabelCaptions"},
+    {"Prof", "YensPerBox"},       {"Prof", "LastMilestone"},
+    {"Visual", "LabelCaptions"},
     {"Visual", "HideWindow"},     {"Visual", "BackAfter"},
     {"Visual", "StayOnTop"},      {"Visual", "TitleBarSmall"},
     {"Visual", "TaskBarVisualize"}, {"Visual", "TaskBarShowTime"},
@@ -300,6 +302,40 @@ std::vector<std::string> WriteStart(double v, int digits = 15) {
   return texts;
 }
 
+// The model's reading of the history: the first [History] section's entries, each key's first
+// line, "start;end" in the Start syntax, a real start, an end not before it. Nullopt when an
+// entry holds a text whose reading the rules leave open.
+std::optional<std::vector<TAttempt>> ReadHistoryModel(Model& m, std::size_t* damaged = nullptr) {
+  std::vector<TAttempt> attempts;
+  std::size_t bad = 0;
+  if (damaged) *damaged = 0;
+  IniDocument::Section* s = m.Find("History");
+  if (!s) return attempts;
+  std::vector<std::string> keys;
+  for (const std::string& l : s->Lines) {
+    const std::size_t eq = l.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = l.substr(0, eq);
+    bool seen = false;
+    for (const std::string& k : keys) seen = seen || SameName(k, key);
+    if (seen) continue;
+    keys.push_back(key);
+    const std::string value = l.substr(eq + 1);
+    const std::size_t split = value.find(';');
+    ++bad;
+    if (split == std::string::npos) continue;
+    const StartRead a = ReadStart(std::string_view(value).substr(0, split));
+    const StartRead b = ReadStart(std::string_view(value).substr(split + 1));
+    if (a.kind == StartRead::Open || b.kind == StartRead::Open) return std::nullopt;
+    if (a.kind != StartRead::Value || b.kind != StartRead::Value) continue;
+    if (a.value == StartUnset || a.value == 0.0 || !(b.value >= a.value)) continue;
+    --bad;
+    attempts.push_back({a.value, b.value});
+  }
+  if (damaged) *damaged = bad;
+  return attempts;
+}
+
 // The five default captions in their list form, converted to CP932 by the C library.
 const std::string& DefaultCaptions() {
   static const std::string bytes = [] {
@@ -324,7 +360,9 @@ const std::string& DefaultCaptions() {
 class CountingMessages : public IMessages {
  public:
   void MsgBox(const std::string& text, char kind) override { shown.emplace_back(text, kind); }
+  void Warn(const std::string&) override { ++warned; }
   std::vector<std::pair<std::string, char>> shown;
+  std::size_t warned = 0;
 };
 
 std::string ReadAll(const std::string& path) {
@@ -408,6 +446,9 @@ std::string ExpectedSave(std::string_view original, const TSettings& s, const Wi
   m.Set("Prof", "Start", start);
   m.Set("Prof", "CigsPerDay", i(s.CigsPerDay));
   m.Set("Prof", "YensPerBox", i(s.YensPerBox));
+  // Absent from earlier files: written only once known or already there.
+  if (s.LastMilestone != kMilestoneUnknown || m.Get("Prof", "LastMilestone"))
+    m.Set("Prof", "LastMilestone", i(s.LastMilestone));
   m.Set("Visual", "LabelCaptions", s.LabelCaptions);
   m.Set("Visual", "HideWindow", flag(s.HideWindow));
   m.Set("Visual", "BackAfter", i(s.BackAfter));
@@ -485,6 +526,12 @@ void CheckFileRoundTrip(std::string_view bytes) {
     read.CopyToBBS = flag("ClipBoard", "CopyToBBS", false);
     read.ExitProgram = flag("ClipBoard", "ExitProgram", false);
     read.NotifyMilestones = flag("Notifications", "NotifyMilestones", true);
+    read.LastMilestone = integer("Prof", "LastMilestone", kMilestoneUnknown);
+    std::size_t damaged = 0;
+    const std::optional<std::vector<TAttempt>> history = ReadHistoryModel(m, &damaged);
+    read.History = history.value_or(settings.History);
+    // Each damaged entry is named once.
+    if (history) CHECK(messages.warned == damaged);
     CHECK(settings == read);
   } else {
     // Everything from Start on keeps what the record held.
@@ -522,6 +569,34 @@ void CheckFileRoundTrip(std::string_view bytes) {
   CHECK(a == b);
   CHECK(second.Save(reread, rebounds));
   CHECK(ReadAll(path) == saved);
+
+  // One attempt deleted and one added: only their lines change.
+  Model before = Model::Parse(saved);
+  std::size_t damagedBefore = 0, damagedAfter = 0;
+  const std::optional<std::vector<TAttempt>> old = ReadHistoryModel(before, &damagedBefore);
+  const TAttempt added{40000.5, 40001.25};
+  if (!old) return;
+  for (const TAttempt& a : *old)
+    if (HistoryValue(a, '.') == HistoryValue(added, '.')) return;
+  std::vector<TAttempt> expected;
+  if (!reread.History.empty()) {
+    const std::string gone = HistoryValue(reread.History.front(), '.');
+    for (const TAttempt& a : *old)
+      if (HistoryValue(a, '.') != gone) expected.push_back(a);
+    reread.History.erase(reread.History.begin());
+  } else {
+    expected = *old;
+  }
+  expected.push_back(added);
+  reread.History.push_back(added);
+  CHECK(second.Save(reread, rebounds));
+  Model after = Model::Parse(ReadAll(path));
+  const std::optional<std::vector<TAttempt>> now = ReadHistoryModel(after, &damagedAfter);
+  CHECK(now.has_value());
+  CHECK(now->size() == expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    CHECK(HistoryValue((*now)[k], '.') == HistoryValue(expected[k], '.'));
+  CHECK(damagedAfter == damagedBefore);
 }
 
 }  // namespace
