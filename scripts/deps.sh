@@ -11,7 +11,7 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11
       faketime imagemagick clang libclang-rt-14-dev python3 locales-all libsm-dev libice-dev acl
       desktop-file-utils appstream dpkg-dev file util-linux git clang-format clang-tidy
       dbus dbus-bin systemd dunst at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib
-      lintian devscripts man-db mutter metacity xfwm4 xfce4-settings xfconf trayer python3-dbus
+      lintian devscripts man-db mutter metacity xfwm4 xfce4-settings xfconf trayer python3-dbus dex
       python3-gi)
 
 case "${1:-}" in
