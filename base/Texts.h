@@ -53,12 +53,12 @@ enum class Txt {
   Weeks,             // "週間"
   Months,            // "か月"
   // Context menu of the main window.
-  MenuSettings,      // "設定"
-  MenuCopy,          // "クリップボードにコピー"
-  MenuNotify,        // "節目を通知する"
-  MenuExit,          // "終了"
+  MenuSettings,      // "設定(&S)"
+  MenuCopy,          // "クリップボードにコピー(&C)"
+  MenuNotify,        // "節目を通知する(&M)"
+  MenuExit,          // "終了(&X)"
   // Context menu of the panel icon: the window's items and this switch.
-  MenuPanel,         // "パネルに表示"
+  MenuPanel,         // "パネルに表示(&P)"
   // Why a settings file is neither read nor written, after its path and ": ".
   NoCp932Before,     // "UTF-8 の文字 " then U+XXXX
   NoCp932Line,       // "（" then the line number

@@ -23,7 +23,9 @@
 
 #include "base/Cp932.h"
 #include "base/Texts.h"
+#include "counter/Attempts.h"
 #include "counter/Clock.h"
+#include "counter/Health.h"
 #include "counter/Report.h"
 #include "counter/Schedule.h"
 #include "rules/MainWindowRules.h"
@@ -37,9 +39,13 @@
 #include "ui/desktop/TrayIcon.h"
 #include "ui/main/AutoHider.h"
 #include "ui/main/MainControls.h"
+#include "ui/desktop/Autostart.h"
 #include "ui/main/MainMenu.h"
 #include "ui/main/WindowPlacement.h"
 #include "ui/platform/WindowGlue.h"
+#include "ui/records/AboutBox.h"
+#include "ui/records/HealthWindow.h"
+#include "ui/records/HistoryWindow.h"
 #include "ui/shared/AppTitle.h"
 #include "ui/shared/Button.h"
 #include "ui/shared/Fonts.h"
@@ -50,7 +56,7 @@ namespace zumbrelo {
 
 TSettings Settings;
 TickState Tick;
-MilestoneState Milestones;
+AnnounceState Announcements;
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -88,7 +94,7 @@ TForm1::TForm1(SettingsPathSource settingsPath, Clock clock, QWidget* parent)
   // Module state of one run starts empty.
   Settings = TSettings{};
   Tick = TickState{};
-  Milestones = MilestoneState{};
+  Announcements = AnnounceState{};
   keeper_ =
       std::make_unique<SettingsKeeper>(std::move(settingsPath), *messages_, decimalSeparator_);
   placement_ = new WindowPlacement(*this);
@@ -218,11 +224,23 @@ void TForm1::BuildLayout() {
   connect(menu_, &MainMenu::NotifyToggled, this,
           [this](bool on) { SwitchConfirmed(&TSettings::NotifyMilestones, on); });
   connect(menu_, &MainMenu::ExitChosen, this, &QWidget::close);
+  connect(menu_, &MainMenu::HealthChosen, this, &TForm1::ShowHealth);
+  connect(menu_, &MainMenu::HistoryChosen, this, &TForm1::ShowHistory);
+  connect(menu_, &MainMenu::RestartChosen, this, &TForm1::StartAfreshClick);
+  connect(menu_, &MainMenu::AutostartToggled, this, &TForm1::AutostartClick);
+  connect(menu_, &MainMenu::AboutChosen, this, &TForm1::AboutClick);
+  menu_->SetStates([this] { return CanStartAfresh(Settings, clock_()); },
+                   [this] { return Autostart::ForThisCopy(keeper_->File().Path()).Active(); });
   ContextMenu = menu_->ContextMenu;
   MenuSettings = menu_->MenuSettings;
   MenuCopy = menu_->MenuCopy;
   MenuNotify = menu_->MenuNotify;
   MenuExit = menu_->MenuExit;
+  MenuHealth = menu_->MenuHealth;
+  MenuHistory = menu_->MenuHistory;
+  MenuRestart = menu_->MenuRestart;
+  MenuAutostart = menu_->MenuAutostart;
+  MenuAbout = menu_->MenuAbout;
   UpdateAccessibleNames();
 }
 
@@ -523,8 +541,10 @@ void TForm1::Timer1Timer() {
   Timer1->start(MsToNextSecond(now, Settings.StartTime));
   Guarded([this, now] {
     const std::optional<CounterTexts> texts = CounterTick(Settings, now, Tick, decimalSeparator_);
+    if (texts) tray_->SetNextStep(FromSjis(HealthNextLine(Settings.StartTime, Tick.NowTime)));
     tray_->Update(Settings.StartTime, now, texts ? &*texts : nullptr, caption_);
     if (!texts) return;
+    if (health_ && health_->isVisible()) health_->Refresh(Settings.StartTime, Tick.NowTime);
     SetText(EdtPastY, texts->PastY);
     SetText(EdtPastM, texts->PastM);
     SetText(EdtPastD, texts->PastD);
@@ -547,11 +567,72 @@ void TForm1::Timer1Timer() {
     ApplyBar(Progress1D, change.OneDay);
     ApplyBar(Progress3Ds, change.ThreeDays);
     // Followed also while switched off, so switching on never announces an old crossing.
-    const std::optional<int> milestone =
-        MilestoneStep(Milestones, Settings.StartTime, Tick.NowTime);
-    if (milestone && Settings.NotifyMilestones)
-      SendNotification(FromSjis(MilestoneSummary(*milestone)), FromSjis(MilestoneBody(*texts)));
+    const AnnounceResult said =
+        AnnounceStep(Announcements, Settings.LastMilestone, Settings.StartTime, Tick.NowTime);
+    if (said.Say && Settings.NotifyMilestones)
+      SendNotification(FromSjis(AnnouncementSummary(*said.Say)),
+                       FromSjis(AnnouncementBody(*said.Say, *texts)));
+    // Remembered at once, so a crash never announces the same milestone again; a failure here
+    // is told by the save at the close.
+    if (said.LastChanged) {
+      SettingsConfirmed({&TSettings::LastMilestone});
+      keeper_->SaveQuietly(Settings, OuterBounds());
+    }
   });
+}
+
+void TForm1::ShowHealth() {
+  Guarded([this] {
+    if (!health_) health_ = new HealthWindow(this);
+    health_->Refresh(Settings.StartTime, clock_());
+    health_->show();
+    health_->raise();
+    health_->activateWindow();
+  });
+}
+
+void TForm1::ShowHistory() {
+  Guarded([this] {
+    if (!history_) {
+      history_ = new HistoryWindow(this, decimalSeparator_);
+      connect(history_, &HistoryWindow::DeleteConfirmed, this, [this](std::size_t index) {
+        if (index >= Settings.History.size()) return;
+        Settings.History.erase(Settings.History.begin() + static_cast<std::ptrdiff_t>(index));
+        SaveConfirmedSettings();
+        history_->Fill(Settings, clock_());
+      });
+    }
+    history_->Fill(Settings, clock_());
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
+  });
+}
+
+void TForm1::StartAfreshClick() {
+  Guarded([this] {
+    if (!CanStartAfresh(Settings, clock_())) return;
+    if (!AskYesNo(FromSjis(Sjis(Txt::RestartAsk)), this)) return;
+    // The moment of the answer: the question may have stood open a while.
+    if (!StartAfresh(Settings, clock_())) return;
+    SettingsConfirmed({&TSettings::StartTime, &TSettings::LastMilestone});
+    SaveConfirmedSettings();
+    if (history_ && history_->isVisible()) history_->Fill(Settings, clock_());
+  });
+}
+
+void TForm1::AutostartClick(bool on) {
+  Guarded([this, on] {
+    const Autostart entry = Autostart::ForThisCopy(keeper_->File().Path());
+    QString error;
+    if (!entry.Set(on, error))
+      MsgBox(FromSjis(Sjis(Txt::AutostartFailed)) + QLatin1Char('\n') + error, 'e');
+    menu_->SyncTicks();
+  });
+}
+
+void TForm1::AboutClick() {
+  ShowAbout(this);
 }
 
 bool TForm1::IsSmooth(const QProgressBar* bar) {

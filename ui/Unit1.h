@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "base/WindowBounds.h"
-#include "counter/Milestone.h"
+#include "counter/Announcement.h"
 #include "counter/TaskBar.h"
 #include "counter/Tick.h"
 #include "settings/Settings.h"
@@ -32,6 +32,8 @@ class QTimer;
 namespace zumbrelo {
 
 class AutoHider;
+class HealthWindow;
+class HistoryWindow;
 class MainMenu;
 class SettingsKeeper;
 class WindowPlacement;
@@ -137,6 +139,8 @@ class TForm1 : public QWidget, public DialogOwner, public EndingWindow {
   // made and held by MainMenu.
   QMenu* ContextMenu = nullptr;
   QAction *MenuSettings = nullptr, *MenuCopy = nullptr, *MenuNotify = nullptr, *MenuExit = nullptr;
+  QAction *MenuHealth = nullptr, *MenuHistory = nullptr, *MenuRestart = nullptr,
+          *MenuAutostart = nullptr, *MenuAbout = nullptr;
   // Opens the context menu at a global position; from the keyboard its first item is active.
   void ShowContextMenu(const QPoint& globalPos, bool byKeyboard);
 
@@ -145,6 +149,9 @@ class TForm1 : public QWidget, public DialogOwner, public EndingWindow {
   void BringForward(const QByteArray& startupId = {});
   // The panel icon.
   TrayIcon* Tray() const { return tray_; }
+  // The windows of the body's recovery and of the history, once opened.
+  HealthWindow* Health() const { return health_; }
+  HistoryWindow* History() const { return history_; }
 
  signals:
   // The window has closed for good (the close was not abandoned).
@@ -154,6 +161,12 @@ class TForm1 : public QWidget, public DialogOwner, public EndingWindow {
   void BtnGoConfClick();
   void BtnClipClick();
   void Timer1Timer();
+  // The menus' further items.
+  void ShowHealth();
+  void ShowHistory();
+  void StartAfreshClick();
+  void AutostartClick(bool on);
+  void AboutClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -197,12 +210,14 @@ class TForm1 : public QWidget, public DialogOwner, public EndingWindow {
   bool quiet_ = false;              // the close query asks nothing (the session ends)
   bool closed_ = false;             // the window has closed for good
   TrayIcon* tray_ = nullptr;        // the panel icon
+  HealthWindow* health_ = nullptr;
+  HistoryWindow* history_ = nullptr;
 };
 
 // Module state of the main window's unit.
 extern TSettings Settings;
 extern TickState Tick;
-extern MilestoneState Milestones;
+extern AnnounceState Announcements;
 extern TForm1* Form1;
 
 }  // namespace zumbrelo

@@ -133,9 +133,12 @@ void TrayIcon::Update(TDateTime start, TDateTime now, const CounterTexts* texts,
   if (key == toolTipKey_) return;
   toolTipKey_ = std::move(key);
   ++toolTipRenewals_;
-  icon_->setToolTip(figure.isEmpty() || texts == nullptr
-                        ? caption
-                        : caption + QLatin1Char('\n') + FromSjis(TrayToolTip(*texts)));
+  QString tip = figure.isEmpty() || texts == nullptr
+                    ? caption
+                    : caption + QLatin1Char('\n') + FromSjis(TrayToolTip(*texts));
+  if (!figure.isEmpty() && texts != nullptr && !nextStep_.isEmpty())
+    tip += QLatin1Char('\n') + nextStep_;
+  icon_->setToolTip(tip);
 }
 
 QIcon TrayIcon::Draw(const QString& figure) {

@@ -36,6 +36,9 @@ class TrayIcon : public QObject {
   // and, with the texts of a refresh, the tooltip below the caption.
   void Update(TDateTime start, TDateTime now, const CounterTexts* texts, const QString& caption);
 
+  // The line of the next health step for the tooltip ("次は …: あと …"); empty for none.
+  void SetNextStep(const QString& line) { nextStep_ = line; }
+
   QSystemTrayIcon* Icon() const { return icon_; }
   QMenu* Menu() const { return menu_; }
   QAction* MenuPanel = nullptr;  // "パネルに表示"
@@ -60,6 +63,7 @@ class TrayIcon : public QObject {
   bool shown_ = false;
   bool drawn_ = false;
   QString figure_;
+  QString nextStep_;
   std::string toolTipKey_;  // what the tooltip was last renewed for, to the minute
   int redraws_ = 0;
   int toolTipRenewals_ = 0;

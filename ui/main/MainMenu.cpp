@@ -26,12 +26,37 @@ MainMenu::MainMenu(QWidget& window, std::function<bool()> notifyOn)
   MenuNotify->setCheckable(true);
   ContextMenu->addSeparator();
   MenuExit = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuExit)));
+  ContextMenu->addSeparator();
+  MenuHealth = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuHealth)));
+  MenuHistory = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuHistory)));
+  MenuRestart = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuRestart)));
+  ContextMenu->addSeparator();
+  MenuAutostart = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuAutostart)));
+  MenuAutostart->setCheckable(true);
+  MenuAbout = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuAbout)));
+  const std::pair<QAction*, const char*> names[] = {
+      {MenuSettings, "MenuSettings"}, {MenuCopy, "MenuCopy"},       {MenuNotify, "MenuNotify"},
+      {MenuExit, "MenuExit"},         {MenuHealth, "MenuHealth"},   {MenuHistory, "MenuHistory"},
+      {MenuRestart, "MenuRestart"},   {MenuAutostart, "MenuAutostart"}, {MenuAbout, "MenuAbout"}};
+  for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
   // Queued, so the menu has closed before a dialog opens or the window closes, and a message
   // about a failed save never opens inside the menu's handling.
   connect(MenuSettings, &QAction::triggered, this, &MainMenu::SettingsChosen, Qt::QueuedConnection);
   connect(MenuCopy, &QAction::triggered, this, &MainMenu::CopyChosen, Qt::QueuedConnection);
   connect(MenuNotify, &QAction::toggled, this, &MainMenu::NotifyToggled, Qt::QueuedConnection);
   connect(MenuExit, &QAction::triggered, this, &MainMenu::ExitChosen, Qt::QueuedConnection);
+  connect(MenuHealth, &QAction::triggered, this, &MainMenu::HealthChosen, Qt::QueuedConnection);
+  connect(MenuHistory, &QAction::triggered, this, &MainMenu::HistoryChosen, Qt::QueuedConnection);
+  connect(MenuRestart, &QAction::triggered, this, &MainMenu::RestartChosen, Qt::QueuedConnection);
+  // `triggered`, not `toggled`: SyncTicks sets the tick from the file without acting on it.
+  connect(MenuAutostart, &QAction::triggered, this, &MainMenu::AutostartToggled,
+          Qt::QueuedConnection);
+  connect(MenuAbout, &QAction::triggered, this, &MainMenu::AboutChosen, Qt::QueuedConnection);
+}
+
+void MainMenu::SetStates(std::function<bool()> canRestart, std::function<bool()> autostartOn) {
+  canRestart_ = std::move(canRestart);
+  autostartOn_ = std::move(autostartOn);
 }
 
 void MainMenu::TakeRightClicks(QWidget* control) {
@@ -42,6 +67,8 @@ void MainMenu::TakeRightClicks(QWidget* control) {
 
 void MainMenu::SyncTicks() {
   MenuNotify->setChecked(notifyOn_());
+  MenuRestart->setEnabled(!canRestart_ || canRestart_());
+  if (autostartOn_) MenuAutostart->setChecked(autostartOn_());
 }
 
 void MainMenu::Show(const QPoint& globalPos, bool byKeyboard) {

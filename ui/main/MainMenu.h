@@ -33,8 +33,14 @@ class MainMenu : public QObject {
   // shows them too).
   void SyncTicks();
 
+  // What the restart item and the autostart switch show when the menu opens.
+  void SetStates(std::function<bool()> canRestart, std::function<bool()> autostartOn);
+
   QMenu* ContextMenu = nullptr;
   QAction *MenuSettings = nullptr, *MenuCopy = nullptr, *MenuNotify = nullptr, *MenuExit = nullptr;
+  // After the end item, so the first items keep their places.
+  QAction *MenuHealth = nullptr, *MenuHistory = nullptr, *MenuRestart = nullptr,
+          *MenuAutostart = nullptr, *MenuAbout = nullptr;
 
  signals:
   // Each is queued, so the menu has closed before a dialog opens or the window closes.
@@ -42,6 +48,11 @@ class MainMenu : public QObject {
   void CopyChosen();
   void NotifyToggled(bool on);
   void ExitChosen();
+  void HealthChosen();
+  void HistoryChosen();
+  void RestartChosen();
+  void AutostartToggled(bool on);
+  void AboutChosen();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +60,7 @@ class MainMenu : public QObject {
  private:
   QWidget& window_;
   std::function<bool()> notifyOn_;
+  std::function<bool()> canRestart_, autostartOn_;
 };
 
 }  // namespace zumbrelo

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "base/Texts.h"
 #include "settings/FileStore.h"
 #include "ui/platform/WindowGlue.h"
 #include "ui/shared/AppTitle.h"
@@ -19,7 +21,34 @@ MsgBoxHook& Hook() {
   return hook;
 }
 
+AskHook& Asking() {
+  static AskHook hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetAskHook(AskHook hook) {
+  Asking() = std::move(hook);
+}
+
+bool AskYesNo(const QString& text, QWidget* parent, const QString& caption) {
+  if (Asking()) return Asking()(text);
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+  QPushButton* yes = box.addButton(FromSjis(Sjis(Txt::Yes)), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(FromSjis(Sjis(Txt::No)), QMessageBox::NoRole);
+  yes->setObjectName(QStringLiteral("Yes"));
+  no->setObjectName(QStringLiteral("No"));
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  box.winId();
+  Glue().SetTextProperty(&box, "_ZUMBRELO_MESSAGE", text);
+  box.show();
+  Glue().Activate(&box);
+  box.exec();
+  return box.clickedButton() == yes;
+}
 
 void SetMsgBoxHook(MsgBoxHook hook) {
   Hook() = std::move(hook);

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace zumbrelo {
 
 // A modal message box with one OK button, stay-on-top, the icon of its kind ('e' error,
@@ -15,6 +17,13 @@ void MsgBox(const QString& text, char kind, const QString& caption = QStringLite
 // Tests replace the box: the hook records it and the box counts as answered at once.
 using MsgBoxHook = std::function<void(const QString& text, char kind, const QString& caption)>;
 void SetMsgBoxHook(MsgBoxHook hook);
+
+// A modal question with the buttons はい and いいえ (いいえ the default, Escape answers it); true
+// for はい. The test hook answers it instead.
+bool AskYesNo(const QString& text, QWidget* parent = nullptr,
+              const QString& caption = QStringLiteral("Zumbrelo"));
+using AskHook = std::function<bool(const QString& text)>;
+void SetAskHook(AskHook hook);
 
 // The default error display: the error's text, a period when its last character sorts after
 // ".", the current application title as caption, the error icon.

@@ -31,11 +31,17 @@ TEST_F(TrayIconTest, MenuIsTheWindowsItemsWithThePanelSwitch) {
   TForm1& form = Create();
   TrayIcon& tray = *form.Tray();
   EXPECT_EQ(MenuTexts(tray.Menu()),
-            (QStringList{QStringLiteral("設定"), QStringLiteral("クリップボードにコピー"),
-                         QStringLiteral("節目を通知する"), QStringLiteral("パネルに表示"),
-                         QStringLiteral("-"), QStringLiteral("終了")}));
+            (QStringList{QStringLiteral("設定(&S)"), QStringLiteral("クリップボードにコピー(&C)"),
+                         QStringLiteral("節目を通知する(&M)"), QStringLiteral("パネルに表示(&P)"),
+                         QStringLiteral("-"), QStringLiteral("終了(&X)"), QStringLiteral("-"),
+                         QStringLiteral("健康の回復(&H)"), QStringLiteral("禁煙の記録(&R)"),
+                         QStringLiteral("禁煙をやり直す(&N)"), QStringLiteral("-"),
+                         QStringLiteral("ログイン時に起動する(&L)"),
+                         QStringLiteral("バージョン情報(&A)")}));
   // The window's own actions, not copies: a trigger in either menu does the same.
-  for (QAction* action : {form.MenuSettings, form.MenuCopy, form.MenuNotify, form.MenuExit})
+  for (QAction* action : {form.MenuSettings, form.MenuCopy, form.MenuNotify, form.MenuExit,
+                          form.MenuHealth, form.MenuHistory, form.MenuRestart, form.MenuAutostart,
+                          form.MenuAbout})
     EXPECT_TRUE(tray.Menu()->actions().contains(action)) << action->text().toStdString();
   EXPECT_FALSE(form.ContextMenu->actions().contains(tray.MenuPanel));
   EXPECT_TRUE(tray.MenuPanel->isCheckable());
