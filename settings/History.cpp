@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "settings/ValueSyntax.h"
 
@@ -29,6 +30,21 @@ const IniDocument::Section* FindSection(const IniDocument& doc) {
   return nullptr;
 }
 
+// A name as IniDocument::SameName compares it: ASCII letters folded, the trail byte of a CP932
+// double-byte character kept as it is.
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      ++i;
+      continue;
+    }
+    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 struct Entry {
   std::string Key;
   std::optional<TAttempt> Attempt;
@@ -38,27 +54,23 @@ struct Entry {
 // The entries of the section: each key's first line.
 std::vector<Entry> Entries(const IniDocument::Section& section, char separator) {
   std::vector<Entry> entries;
+  std::unordered_set<std::string> keys;
   for (const std::string& line : section.Lines) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq);
-    const bool repeated = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-      return IniDocument::SameName(e.Key, key);
-    });
-    if (repeated) continue;
+    if (!keys.insert(Folded(key)).second) continue;
     entries.push_back({key, ParseEntry(std::string_view(line).substr(eq + 1), separator), &line});
   }
   return entries;
 }
 
 // Two attempts are one when the file would hold the same text for them.
-bool Same(const TAttempt& a, const TAttempt& b, char separator) {
-  return HistoryValue(a, separator) == HistoryValue(b, separator);
-}
-
-bool Holds(const std::vector<TAttempt>& list, const TAttempt& attempt, char separator) {
-  return std::any_of(list.begin(), list.end(),
-                     [&](const TAttempt& a) { return Same(a, attempt, separator); });
+using Texts = std::unordered_set<std::string>;
+Texts TextsOf(const std::vector<TAttempt>& list, char separator) {
+  Texts texts;
+  for (const TAttempt& a : list) texts.insert(HistoryValue(a, separator));
+  return texts;
 }
 
 }  // namespace
@@ -83,33 +95,41 @@ std::string HistoryValue(const TAttempt& attempt, char decimalSeparator) {
 
 void MergeHistory(IniDocument& doc, const std::vector<TAttempt>& before,
                   const std::vector<TAttempt>& now, char decimalSeparator) {
-  std::vector<TAttempt> removed, added;
-  for (const TAttempt& a : before)
-    if (!Holds(now, a, decimalSeparator)) removed.push_back(a);
+  const Texts beforeTexts = TextsOf(before, decimalSeparator);
+  const Texts nowTexts = TextsOf(now, decimalSeparator);
+  Texts removed;
+  std::vector<TAttempt> added;
+  for (const std::string& t : beforeTexts)
+    if (!nowTexts.count(t)) removed.insert(t);
   for (const TAttempt& a : now)
-    if (!Holds(before, a, decimalSeparator)) added.push_back(a);
+    if (!beforeTexts.count(HistoryValue(a, decimalSeparator))) added.push_back(a);
   if (removed.empty() && added.empty()) return;
 
   const IniDocument::Section* section = FindSection(doc);
   std::vector<Entry> entries;
   if (section) entries = Entries(*section, decimalSeparator);
   std::vector<std::string> gone;
+  Texts present;
   std::int64_t highest = 0;
   for (const Entry& e : entries) {
-    if (e.Attempt && Holds(removed, *e.Attempt, decimalSeparator)) gone.push_back(e.Key);
+    if (!e.Attempt) continue;
+    const std::string text = HistoryValue(*e.Attempt, decimalSeparator);
+    if (removed.count(text))
+      gone.push_back(e.Key);
+    else
+      present.insert(text);
+  }
+  for (const Entry& e : entries) {
     if (!e.Key.empty() && e.Key.size() <= 9 &&
         e.Key.find_first_not_of("0123456789") == std::string::npos)
       highest = std::max<std::int64_t>(highest, std::stoll(e.Key));
   }
-  std::vector<TAttempt> present;
-  for (const Entry& e : entries)
-    if (e.Attempt) present.push_back(*e.Attempt);
   for (const std::string& key : gone) doc.Remove(kHistorySection, key);
   for (const TAttempt& a : added) {
     // Another writer may have recorded the same attempt already.
-    if (Holds(present, a, decimalSeparator)) continue;
-    doc.Set(kHistorySection, FormatInteger(++highest), HistoryValue(a, decimalSeparator));
-    present.push_back(a);
+    const std::string text = HistoryValue(a, decimalSeparator);
+    if (!present.insert(text).second) continue;
+    doc.Set(kHistorySection, FormatInteger(++highest), text);
   }
 }
 
