@@ -34,9 +34,9 @@ AnnounceResult AnnounceStep(AnnounceState& state, std::int32_t& lastAnnounced, T
   // The same start to the millisecond: the dialog rebuilds a start read from the file from its
   // fields, which can differ from the stored digits in the last bits.
   if (!first && Ms(state.Start) != Ms(start)) {
-    state = AnnounceState{true, start, now, -1, HealthReached(start, now)};
-    result.LastChanged = lastAnnounced != highest;
-    lastAnnounced = highest;
+    state = AnnounceState{true, start, now, state.LastRun, highest, HealthReached(start, now)};
+    result.LastChanged = lastAnnounced != kMilestoneUnknown;
+    lastAnnounced = kMilestoneUnknown;
     return result;
   }
   const TDateTime previous = state.Previous;
@@ -45,8 +45,8 @@ AnnounceResult AnnounceStep(AnnounceState& state, std::int32_t& lastAnnounced, T
   state.Previous = now;
   if (first) state.HealthPassed = HealthReached(start, now);
   if (first && lastAnnounced == kMilestoneUnknown) {
-    state.Baseline = highest;
-    return result;
+    const bool before = state.LastRun && Ms(*state.LastRun) < Ms(now);
+    state.Baseline = before ? MilestonesReached(start, *state.LastRun) - 1 : highest;
   }
   if (!first && Ms(now) <= Ms(previous)) return result;  // the same moment, or the clock set back
 

@@ -20,7 +20,10 @@ struct AnnounceState {
   bool Seen = false;  // a refresh with a start has been seen in this run
   TDateTime Start = 0;
   TDateTime Previous = 0;  // now at the previous refresh
-  // A file without the remembered milestone: what the first refresh had reached counts as told.
+  // When the settings file was last written (the program's last run), if known: without a
+  // remembered milestone, what was reached by then counts as told.
+  std::optional<TDateTime> LastRun;
+  // What counts as told besides `lastAnnounced`.
   int Baseline = -1;
   // The highest health step reached in this run: a clock set back never repeats one.
   int HealthPassed = -1;
@@ -41,11 +44,13 @@ struct AnnounceResult {
 // this start (-1: none; kMilestoneUnknown: not remembered), kept in the settings; it only grows,
 // so a clock set back never repeats a milestone.
 // - The first refresh of a run announces once the highest milestone reached beyond it
-//   (Missed), unless it is not remembered: then what is reached is only the baseline.
+//   (Missed); when it is not remembered, beyond the milestones reached by LastRun (all that is
+//   reached when LastRun is unknown or later).
 // - Later refreshes announce the highest milestone reached beyond it: Crossed when it was
 //   reached within kClockJumpMs, Jumped (the clock moved forward past it) otherwise.
 // - A health step reached within kClockJumpMs, after the previous refresh, goes with it.
-// - A new start is a baseline: `lastAnnounced` becomes what it has reached, nothing is said.
+// - A new start is a baseline: what it has reached counts as told, `lastAnnounced` becomes
+//   kMilestoneUnknown (so a file never had the key, none is written) and nothing is said.
 AnnounceResult AnnounceStep(AnnounceState& state, std::int32_t& lastAnnounced, TDateTime start,
                             TDateTime now);
 

@@ -44,7 +44,7 @@ bool StartAfresh(TSettings& settings, TDateTime now) {
   if (!CanStartAfresh(settings, now)) return false;
   settings.History.push_back(TAttempt{settings.StartTime, now});
   settings.StartTime = now;
-  settings.LastMilestone = -1;
+  settings.LastMilestone = kMilestoneUnknown;
   return true;
 }
 

@@ -33,7 +33,7 @@ struct AttemptTotals {
 // Whether starting afresh is offered: a start is set and does not lie in the future.
 bool CanStartAfresh(const TSettings& settings, TDateTime now);
 // Records the current attempt (start to now), starts again at `now` and forgets the last
-// milestone announced. False, nothing changed, when CanStartAfresh is false.
+// milestone announced (the file's time tells what the new start reached before the next run). False, nothing changed, when CanStartAfresh is false.
 bool StartAfresh(TSettings& settings, TDateTime now);
 
 // Every attempt newest first (by its start), the current one on top when a start is set.

@@ -58,4 +58,17 @@ TDateTime CurrentLocalDateTime() {
   return LocalDateTime(days + kUnixEpochDay, secondOfDay * 1000 + now.tv_nsec / 1'000'000);
 }
 
+TDateTime LocalDateTimeOf(std::int64_t unixSeconds) {
+  constexpr std::int64_t kSecondsPerDay = 86'400;
+  const std::int64_t localSeconds =
+      unixSeconds + UtcOffset(static_cast<std::time_t>(unixSeconds));
+  std::int64_t days = localSeconds / kSecondsPerDay;
+  std::int64_t secondOfDay = localSeconds % kSecondsPerDay;
+  if (secondOfDay < 0) {
+    secondOfDay += kSecondsPerDay;
+    --days;
+  }
+  return LocalDateTime(days + kUnixEpochDay, secondOfDay * 1000);
+}
+
 }  // namespace zumbrelo

@@ -16,5 +16,7 @@ TDateTime LocalDateTime(std::int64_t days, std::int64_t msOfDay);
 // a changed TZ at the next reading, a changed /etc/localtime (TZ unset) at the first reading of
 // the next clock second.
 TDateTime CurrentLocalDateTime();
+// The local date-time of a moment in seconds since 1970 (a file's modification time).
+TDateTime LocalDateTimeOf(std::int64_t unixSeconds);
 
 }  // namespace zumbrelo

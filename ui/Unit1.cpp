@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -260,6 +262,10 @@ void TForm1::FormCreate() {
 
 void TForm1::LoadSettings() {
   WindowBounds bounds = OuterBounds();
+  // The file's time is when the last run ended: milestones reached since were not told.
+  const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(keeper_->File().Path())));
+  if (file.exists())
+    Announcements.LastRun = LocalDateTimeOf(file.lastModified().toSecsSinceEpoch());
   keeper_->Load(Settings, bounds);
   // Bounds from another monitor or resolution must not put the window out of reach; the file
   // keeps them until the next save.

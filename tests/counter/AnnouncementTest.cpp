@@ -21,11 +21,13 @@ struct Refresh {
   const char* said;
 };
 
-// One run after another with the remembered milestone carried between them, as the file does.
+// One run after another with the remembered milestone carried between them, as the file does;
+// each run knows when the file was last written: at the last refresh of the run before.
 void ExpectRuns(const char* what, std::int32_t remembered,
                 const std::vector<std::vector<Refresh>>& runs, std::int32_t rememberedAfter) {
   for (std::size_t r = 0; r < runs.size(); ++r) {
     AnnounceState state;
+    if (r > 0 && !runs[r - 1].empty()) state.LastRun = runs[r - 1].back().now;
     for (std::size_t i = 0; i < runs[r].size(); ++i) {
       const Refresh& refresh = runs[r][i];
       const AnnounceResult result = AnnounceStep(state, remembered, refresh.start, refresh.now);
@@ -64,6 +66,25 @@ TEST(AnnounceStep, AFileThatNeverRememberedStartsFromABaseline) {
              kMilestoneUnknown);
 }
 
+TEST(AnnounceStep, WithoutARememberedMilestoneTheFilesTimeTellsWhatWasMissed) {
+  // Last written before one day, started after three days: three days, once.
+  std::int32_t remembered = kMilestoneUnknown;
+  AnnounceState state;
+  state.LastRun = At(2026, 3, 14, 6);
+  const AnnounceResult r = AnnounceStep(state, remembered, kStart, At(2026, 3, 16, 13));
+  ASSERT_TRUE(r.Say);
+  EXPECT_EQ(Cp932ToUtf8(AnnouncementSummary(*r.Say)), "禁煙 3日を達成しました（前回の終了後）");
+  EXPECT_EQ(remembered, 1);
+  // Last written after both: nothing; a file time ahead of the clock counts as now.
+  for (TDateTime lastRun : {At(2026, 3, 16, 12, 30), At(2027, 1, 1)}) {
+    std::int32_t unknown = kMilestoneUnknown;
+    AnnounceState again;
+    again.LastRun = lastRun;
+    EXPECT_FALSE(AnnounceStep(again, unknown, kStart, At(2026, 3, 16, 13)).Say);
+    EXPECT_EQ(unknown, kMilestoneUnknown);
+  }
+}
+
 TEST(AnnounceStep, TheClockJumpingForwardAndBack) {
   ExpectRuns("forward past 3 days while running", 0,
              {{{kStart, At(2026, 3, 15), ""},
@@ -85,12 +106,13 @@ TEST(AnnounceStep, ANewStartIsABaseline) {
   ExpectRuns("the dialog sets a start 12 days back", 0,
              {{{kStart, At(2026, 3, 13, 13), ""}, {later, At(2026, 3, 13, 13, 0, 1), ""}},
               {{later, At(2026, 3, 13, 14), ""}}},
-             2);
-  ExpectRuns("started afresh: counted anew", -1,
+             kMilestoneUnknown);
+  ExpectRuns("started afresh: counted anew, the next run from the file's time", -1,
              {{{kStart, At(2026, 3, 14, 12, 0, 1), "禁煙 1日を達成しました（前回の終了後）"},
                {At(2026, 3, 14, 12, 0, 1), At(2026, 3, 14, 12, 0, 2), ""}},
               {{At(2026, 3, 14, 12, 0, 1), At(2026, 3, 15, 12, 0, 2),
-                "禁煙 1日を達成しました（前回の終了後）"}}},
+                "禁煙 1日を達成しました（前回の終了後）"}},
+              {{At(2026, 3, 14, 12, 0, 1), At(2026, 3, 15, 12, 5), ""}}},
              0);
 }
 

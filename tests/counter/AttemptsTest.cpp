@@ -28,7 +28,7 @@ TEST(StartAfresh, RecordsTheAttemptAndStartsNow) {
   ASSERT_TRUE(StartAfresh(s, now));
   EXPECT_EQ(s.History, (std::vector<TAttempt>{{start, now}}));
   EXPECT_EQ(s.StartTime, now);
-  EXPECT_EQ(s.LastMilestone, -1);
+  EXPECT_EQ(s.LastMilestone, kMilestoneUnknown);
   // At the very start of the new attempt it can be recorded again (an attempt of no length).
   EXPECT_TRUE(CanStartAfresh(s, now));
 }
