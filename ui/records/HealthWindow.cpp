@@ -64,7 +64,8 @@ HealthWindow::HealthWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Steps, 1);
   layout->addWidget(LblSources);
-  resize(760, 560);
+  // Room for every step (one description wraps) without a scroll bar or an empty tail.
+  resize(760, 330);
 
   auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close, &QShortcut::activated, this, &QWidget::close);

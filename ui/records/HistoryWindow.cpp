@@ -90,7 +90,7 @@ HistoryWindow::HistoryWindow(QWidget* owner, char decimalSeparator)
   layout->addWidget(LblLongest);
   layout->addWidget(LblCount);
   layout->addLayout(buttons);
-  resize(820, 420);
+  resize(660, 380);
 
   connect(Attempts, &QTableWidget::itemSelectionChanged, this, [this] {
     const QList<QTableWidgetItem*> selected = Attempts->selectedItems();
