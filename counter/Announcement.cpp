@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "base/Texts.h"
 #include "counter/Health.h"
 #include "counter/Milestone.h"
-#include "base/Texts.h"
 
 namespace zumbrelo {
 namespace {
@@ -62,8 +62,8 @@ AnnounceResult AnnounceStep(AnnounceState& state, std::int32_t& lastAnnounced, T
   if (!first) {
     const TDateTime since = std::max(previous, Before(now, kClockJumpMs));
     a.HealthStep = HealthStepCrossed(start, since, now);
-    if (a.HealthStep && (a.How != Announcement::Crossed ||
-                         static_cast<int>(*a.HealthStep) <= state.HealthPassed))
+    if (a.HealthStep &&
+        (a.How != Announcement::Crossed || static_cast<int>(*a.HealthStep) <= state.HealthPassed))
       a.HealthStep.reset();
     state.HealthPassed = std::max(state.HealthPassed, HealthReached(start, now));
   }

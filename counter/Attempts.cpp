@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "counter/Health.h"
-#include "counter/Tick.h"
 #include "base/Texts.h"
+#include "counter/Health.h"
 #include "counter/NumberText.h"
+#include "counter/Tick.h"
 
 namespace zumbrelo {
 namespace {
@@ -19,15 +19,16 @@ AttemptRow Row(const TSettings& settings, TDateTime start, TDateTime end, char s
   AttemptRow row;
   row.Start = start;
   row.End = end;
-  row.Ms = std::max<std::int64_t>(0, RoundToMs(ClampDateTime(end)) - RoundToMs(ClampDateTime(start)));
+  row.Ms =
+      std::max<std::int64_t>(0, RoundToMs(ClampDateTime(end)) - RoundToMs(ClampDateTime(start)));
   row.Length = CalcPastTime(start, end);
   // The window's own figures for a counter that stopped at the attempt's end.
   TSettings figures = settings;
   figures.StartTime = start;
   TickState tick;
   if (const std::optional<CounterTexts> texts = CounterTick(figures, end, tick, separator)) {
-    row.FreeCigs = texts->FreeCigs.substr(std::min(texts->FreeCigs.find_first_not_of(' '),
-                                                   texts->FreeCigs.size()));
+    row.FreeCigs = texts->FreeCigs.substr(
+        std::min(texts->FreeCigs.find_first_not_of(' '), texts->FreeCigs.size()));
     row.FreeYens = texts->FreeYens;
   }
   return row;

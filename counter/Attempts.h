@@ -17,10 +17,11 @@ namespace zumbrelo {
 struct AttemptRow {
   TDateTime Start = 0, End = 0;  // End is now for the current attempt
   bool Current = false;
-  std::optional<std::size_t> Index;  // the attempt's place in TSettings::History; none for the current
-  std::int64_t Ms = 0;               // its length
-  TPastTime Length{};                // its length by the window's breakdown
-  std::string FreeCigs, FreeYens;    // as the window computes them, with the settings of now
+  std::optional<std::size_t>
+      Index;            // the attempt's place in TSettings::History; none for the current
+  std::int64_t Ms = 0;  // its length
+  TPastTime Length{};   // its length by the window's breakdown
+  std::string FreeCigs, FreeYens;  // as the window computes them, with the settings of now
 };
 
 struct AttemptTotals {
@@ -33,7 +34,8 @@ struct AttemptTotals {
 // Whether starting afresh is offered: a start is set and does not lie in the future.
 bool CanStartAfresh(const TSettings& settings, TDateTime now);
 // Records the current attempt (start to now), starts again at `now` and forgets the last
-// milestone announced (the file's time tells what the new start reached before the next run). False, nothing changed, when CanStartAfresh is false.
+// milestone announced (the file's time tells what the new start reached before the next run).
+// False, nothing changed, when CanStartAfresh is false.
 bool StartAfresh(TSettings& settings, TDateTime now);
 
 // Every attempt newest first (by its start), the current one on top when a start is set.

@@ -60,8 +60,7 @@ TDateTime CurrentLocalDateTime() {
 
 TDateTime LocalDateTimeOf(std::int64_t unixSeconds) {
   constexpr std::int64_t kSecondsPerDay = 86'400;
-  const std::int64_t localSeconds =
-      unixSeconds + UtcOffset(static_cast<std::time_t>(unixSeconds));
+  const std::int64_t localSeconds = unixSeconds + UtcOffset(static_cast<std::time_t>(unixSeconds));
   std::int64_t days = localSeconds / kSecondsPerDay;
   std::int64_t secondOfDay = localSeconds % kSecondsPerDay;
   if (secondOfDay < 0) {

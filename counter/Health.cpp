@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "counter/NumberText.h"
 #include "base/Texts.h"
+#include "counter/NumberText.h"
 
 namespace zumbrelo {
 namespace {
@@ -25,9 +25,9 @@ TDateTime FromMs(std::int64_t ms) {
 
 const std::vector<HealthStep>& HealthSteps() {
   static const std::vector<HealthStep> steps = {
-      {20, 0, HealthUnit::Minutes}, {8, 0, HealthUnit::Hours},   {12, 0, HealthUnit::Hours},
-      {48, 0, HealthUnit::Hours},   {72, 0, HealthUnit::Hours},  {2, 12, HealthUnit::Weeks},
-      {1, 9, HealthUnit::Months},   {1, 0, HealthUnit::Years},   {5, 15, HealthUnit::Years},
+      {20, 0, HealthUnit::Minutes}, {8, 0, HealthUnit::Hours},  {12, 0, HealthUnit::Hours},
+      {48, 0, HealthUnit::Hours},   {72, 0, HealthUnit::Hours}, {2, 12, HealthUnit::Weeks},
+      {1, 9, HealthUnit::Months},   {1, 0, HealthUnit::Years},  {5, 15, HealthUnit::Years},
       {10, 0, HealthUnit::Years},   {15, 0, HealthUnit::Years},
   };
   return steps;
@@ -116,8 +116,10 @@ std::string HealthWhatText(std::size_t step) {
 }
 
 std::string BreakdownText(const TPastTime& span) {
-  const std::pair<int, Txt> parts[] = {{span.Year, Txt::Year},  {span.Month, Txt::Months},
-                                       {span.Day, Txt::Day},    {span.Hour, Txt::Hours},
+  const std::pair<int, Txt> parts[] = {{span.Year, Txt::Year},
+                                       {span.Month, Txt::Months},
+                                       {span.Day, Txt::Day},
+                                       {span.Hour, Txt::Hours},
                                        {span.Min, Txt::Minutes}};
   std::string text;
   for (const auto& [count, unit] : parts) {

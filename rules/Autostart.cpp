@@ -81,8 +81,8 @@ std::string AutostartEntry(std::string_view entry, bool installed, const std::st
   std::string out;
   ForEachLine(entry, [&](const std::string& raw, const Line& line) {
     if (!installed && line.mainGroup && line.key == "Exec") {
-      out += "Exec=" + ExecArgument(executable) + " --settings " + ExecArgument(settingsPath) +
-             "\n";
+      out +=
+          "Exec=" + ExecArgument(executable) + " --settings " + ExecArgument(settingsPath) + "\n";
       return;
     }
     // A copy that is not installed checks for itself, not for the command on the path.

@@ -14,7 +14,7 @@ namespace zumbrelo {
 inline constexpr const char* kHistorySection = "History";
 
 struct HistoryRead {
-  std::vector<TAttempt> Attempts;  // the well-formed entries, in file order
+  std::vector<TAttempt> Attempts;    // the well-formed entries, in file order
   std::vector<std::string> Damaged;  // the lines of the entries that were skipped, as in the file
 };
 

@@ -40,8 +40,7 @@ void ExpectRuns(const char* what, std::int32_t remembered,
 }
 
 TEST(AnnounceStep, AMilestoneReachedWhileNotRunningIsToldOnceAtTheNextStart) {
-  ExpectRuns("stopped before 3 days, started after: 3 days once, then nothing",
-             -1,
+  ExpectRuns("stopped before 3 days, started after: 3 days once, then nothing", -1,
              {{{kStart, At(2026, 3, 14, 13), "禁煙 1日を達成しました（前回の終了後）"}},
               {{kStart, At(2026, 3, 17), "禁煙 3日を達成しました（前回の終了後）"},
                {kStart, At(2026, 3, 17, 0, 0, 1), ""}},
@@ -96,8 +95,7 @@ TEST(AnnounceStep, TheClockJumpingForwardAndBack) {
              1);
   // A jump that lands just past a milestone is the counter crossing it.
   ExpectRuns("forward to just past one day", -1,
-             {{{kStart, At(2026, 3, 13, 13), ""},
-               {kStart, At(2026, 3, 14, 12, 0, 2), "禁煙 1日"}}},
+             {{{kStart, At(2026, 3, 13, 13), ""}, {kStart, At(2026, 3, 14, 12, 0, 2), "禁煙 1日"}}},
              0);
 }
 

@@ -17,8 +17,8 @@ std::string U(const std::string& cp932) {
 }
 
 TEST(HealthSteps, TheStepsTheirFiguresAndTexts) {
-  const char* const after[] = {"20分", "8時間", "12時間", "48時間", "72時間", "2～12週間",
-                               "1～9か月", "1年", "5～15年", "10年", "15年"};
+  const char* const after[] = {"20分",     "8時間", "12時間",  "48時間", "72時間", "2～12週間",
+                               "1～9か月", "1年",   "5～15年", "10年",   "15年"};
   ASSERT_EQ(HealthSteps().size(), std::size(after));
   for (std::size_t i = 0; i < std::size(after); ++i) {
     EXPECT_EQ(U(HealthAfterText(HealthSteps()[i])), after[i]);
@@ -79,8 +79,7 @@ TEST(HealthStates, EdgesOfTheState) {
   EXPECT_TRUE(HealthStates(start, At(2026, 3, 10, 9, 20))[0].Reached);
   EXPECT_EQ(U(HealthNextLine(start, At(2026, 3, 10, 9, 19, 30))), "次は 20分: あと 0分");
   // A start in the future has reached nothing.
-  for (const HealthState& s : HealthStates(At(2026, 4, 1), At(2026, 3, 1)))
-    EXPECT_FALSE(s.Reached);
+  for (const HealthState& s : HealthStates(At(2026, 4, 1), At(2026, 3, 1))) EXPECT_FALSE(s.Reached);
   // Everything reached: no next step, no line.
   EXPECT_EQ(NextHealthStep(start, At(2042, 1, 1)), std::nullopt);
   EXPECT_EQ(HealthNextLine(start, At(2042, 1, 1)), "");

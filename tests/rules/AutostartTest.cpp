@@ -39,7 +39,7 @@ TEST(AutostartEntry, AnotherCopyNamesItselfAndItsFile) {
 TEST(ExecArgument, QuotesAsDesktopEntriesDo) {
   EXPECT_EQ(ExecArgument("/a/b"), "\"/a/b\"");
   EXPECT_EQ(ExecArgument("100%"), "\"100%%\"");
-  EXPECT_EQ(ExecArgument("a\"b"), "\"a\\\\\"b\"");     // \" then each backslash doubled
+  EXPECT_EQ(ExecArgument("a\"b"), "\"a\\\\\"b\"");  // \" then each backslash doubled
   EXPECT_EQ(ExecArgument("$HOME`x`"), "\"\\\\$HOME\\\\`x\\\\`\"");
   EXPECT_EQ(ExecArgument("a\\b"), "\"a\\\\\\\\b\"");  // a literal backslash is four
 }

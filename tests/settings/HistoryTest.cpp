@@ -38,10 +38,14 @@ struct ReadCase {
 
 TEST(ReadHistory, ReadsEveryEntryAndNamesTheDamagedOnes) {
   const ReadCase cases[] = {
-      {"two entries", "1=38355.5208333333;38386.75\n2=38414.5;38445.25\n",
-       {{kJan, kFeb}, {kMar, kApr}}, {}},
-      {"the comma as separator, blanks around the numbers", "1= 38355,5208333333 ; 38386,75 \n",
-       {{kJan, kFeb}}, {}},
+      {"two entries",
+       "1=38355.5208333333;38386.75\n2=38414.5;38445.25\n",
+       {{kJan, kFeb}, {kMar, kApr}},
+       {}},
+      {"the comma as separator, blanks around the numbers",
+       "1= 38355,5208333333 ; 38386,75 \n",
+       {{kJan, kFeb}},
+       {}},
       {"an attempt of no length", "1=38414.5;38414.5\n", {{kMar, kMar}}, {}},
       {"no second number", "1=38355.5\n", {}, {"1=38355.5"}},
       {"not numbers", "1=abc;def\n2=38414.5;38445.25\n", {{kMar, kApr}}, {"1=abc;def"}},
@@ -52,8 +56,10 @@ TEST(ReadHistory, ReadsEveryEntryAndNamesTheDamagedOnes) {
       {"beyond the double range", "1=1E400;1E401\n", {}, {"1=1E400;1E401"}},
       {"an empty value", "7=\n", {}, {"7="}},
       // The file's rules: a key's later lines are never read, a line without "=" is no entry.
-      {"a repeated key, in another case", "a=38355.5208333333;38386.75\nA=38414.5;38445.25\n",
-       {{kJan, kFeb}}, {}},
+      {"a repeated key, in another case",
+       "a=38355.5208333333;38386.75\nA=38414.5;38445.25\n",
+       {{kJan, kFeb}},
+       {}},
       {"a line without =", "just words\n1=38414.5;38445.25\n", {{kMar, kApr}}, {}},
   };
   for (const ReadCase& c : cases) {
@@ -91,10 +97,14 @@ TEST(MergeHistory, AddsAndRemovesOnlyThisRunsChanges) {
        {{kJan, kFeb}, {kMar, kApr}},
        {{kMar, kApr}},
        "[History]\nbroken\n2=oops\n5=38414.5;38445.25\n"},
-      {"another writer's entries stay beside ours", {}, {{kApr, 38500.0}},
+      {"another writer's entries stay beside ours",
+       {},
+       {{kApr, 38500.0}},
        "[History]\n1=38355.5208333333;38386.75\nbroken\n2=oops\n5=38414.5;38445.25\n"
        "6=38445.25;38500\n"},
-      {"an attempt another writer recorded already is not doubled", {}, {{kMar, kApr}},
+      {"an attempt another writer recorded already is not doubled",
+       {},
+       {{kMar, kApr}},
        file.c_str()},
   };
   for (const Case& c : cases) {

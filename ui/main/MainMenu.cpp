@@ -35,9 +35,11 @@ MainMenu::MainMenu(QWidget& window, std::function<bool()> notifyOn)
   MenuAutostart->setCheckable(true);
   MenuAbout = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuAbout)));
   const std::pair<QAction*, const char*> names[] = {
-      {MenuSettings, "MenuSettings"}, {MenuCopy, "MenuCopy"},       {MenuNotify, "MenuNotify"},
-      {MenuExit, "MenuExit"},         {MenuHealth, "MenuHealth"},   {MenuHistory, "MenuHistory"},
-      {MenuRestart, "MenuRestart"},   {MenuAutostart, "MenuAutostart"}, {MenuAbout, "MenuAbout"}};
+      {MenuSettings, "MenuSettings"}, {MenuCopy, "MenuCopy"},
+      {MenuNotify, "MenuNotify"},     {MenuExit, "MenuExit"},
+      {MenuHealth, "MenuHealth"},     {MenuHistory, "MenuHistory"},
+      {MenuRestart, "MenuRestart"},   {MenuAutostart, "MenuAutostart"},
+      {MenuAbout, "MenuAbout"}};
   for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
   // Queued, so the menu has closed before a dialog opens or the window closes, and a message
   // about a failed save never opens inside the menu's handling.

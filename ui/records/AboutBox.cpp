@@ -18,9 +18,9 @@ QString AboutText(const QString& version) {
 }
 
 void ShowAbout(QWidget* owner) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, FromSjis(Sjis(Txt::AboutTitle)),
-                              AboutText(QCoreApplication::applicationVersion()), QMessageBox::Ok,
-                              owner);
+  auto* box =
+      new QMessageBox(QMessageBox::NoIcon, FromSjis(Sjis(Txt::AboutTitle)),
+                      AboutText(QCoreApplication::applicationVersion()), QMessageBox::Ok, owner);
   box->setObjectName(QStringLiteral("AboutBox"));
   box->setIconPixmap(ApplicationIcon().pixmap(64, 64));
   box->setAttribute(Qt::WA_DeleteOnClose);

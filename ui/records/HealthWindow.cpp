@@ -76,8 +76,8 @@ void HealthWindow::Refresh(TDateTime start, TDateTime now) {
   const std::vector<HealthState> states =
       set ? HealthStates(start, now) : std::vector<HealthState>();
   for (int row = 0; row < Steps->rowCount(); ++row) {
-    const QString text = set ? FromSjis(HealthStateText(states[static_cast<std::size_t>(row)]))
-                             : QString();
+    const QString text =
+        set ? FromSjis(HealthStateText(states[static_cast<std::size_t>(row)])) : QString();
     QTableWidgetItem* item = Steps->item(row, 2);
     if (item->text() != text) item->setText(text);
   }

@@ -126,8 +126,8 @@ void HistoryWindow::Fill(const TSettings& settings, TDateTime now) {
   const AttemptTotals totals = Totals(rows);
   LblTotal->setText(Labelled(Txt::HistoryTotal, SpanText(totals.TotalMs)));
   LblLongest->setText(Labelled(Txt::HistoryLongest, BreakdownText(totals.Longest)));
-  LblCount->setText(Labelled(Txt::HistoryCount, std::to_string(totals.Count) +
-                                                    Sjis(Txt::HistoryCountUnit)));
+  LblCount->setText(
+      Labelled(Txt::HistoryCount, std::to_string(totals.Count) + Sjis(Txt::HistoryCountUnit)));
   for (QLabel* l : {LblTotal, LblLongest, LblCount}) l->setAccessibleName(l->text());
 }
 

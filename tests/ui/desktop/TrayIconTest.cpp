@@ -39,9 +39,9 @@ TEST_F(TrayIconTest, MenuIsTheWindowsItemsWithThePanelSwitch) {
                          QStringLiteral("ログイン時に起動する(&L)"),
                          QStringLiteral("バージョン情報(&A)")}));
   // The window's own actions, not copies: a trigger in either menu does the same.
-  for (QAction* action : {form.MenuSettings, form.MenuCopy, form.MenuNotify, form.MenuExit,
-                          form.MenuHealth, form.MenuHistory, form.MenuRestart, form.MenuAutostart,
-                          form.MenuAbout})
+  for (QAction* action :
+       {form.MenuSettings, form.MenuCopy, form.MenuNotify, form.MenuExit, form.MenuHealth,
+        form.MenuHistory, form.MenuRestart, form.MenuAutostart, form.MenuAbout})
     EXPECT_TRUE(tray.Menu()->actions().contains(action)) << action->text().toStdString();
   EXPECT_FALSE(form.ContextMenu->actions().contains(tray.MenuPanel));
   EXPECT_TRUE(tray.MenuPanel->isCheckable());

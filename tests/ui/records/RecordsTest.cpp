@@ -195,8 +195,7 @@ TEST_F(Records, HistoryListsNewestFirstAndDeletesAfterTheQuestion) {
   ASSERT_EQ(Settings.History.size(), 1u);
   EXPECT_EQ(Settings.History[0].Start, 44500.0);
   EXPECT_EQ(table->rowCount(), 2);
-  EXPECT_NE(ReadIni().find("[History]\r\n2=44500;44600.5\r\n\r\n"), std::string::npos)
-      << ReadIni();
+  EXPECT_NE(ReadIni().find("[History]\r\n2=44500;44600.5\r\n\r\n"), std::string::npos) << ReadIni();
   history->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(history));
   QTest::keyClick(history, Qt::Key_Escape);
@@ -230,12 +229,11 @@ TEST_F(Records, TheAutostartSwitchWritesAndRemovesTheEntry) {
 TEST_F(Records, AnAutostartFolderThatCannotBeMadeIsSaidAndStaysUnticked) {
   TForm1& form = Counting();
   // A file where the folder would be: no one, root included, can make the folder.
-  {
-    std::ofstream blocker((config_.path() + QStringLiteral("/autostart")).toStdString());
-  }
+  { std::ofstream blocker((config_.path() + QStringLiteral("/autostart")).toStdString()); }
   form.AutostartClick(true);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("ログイン時の起動を設定できませんでした。")));
+  EXPECT_TRUE(
+      messages_[0].text.startsWith(QStringLiteral("ログイン時の起動を設定できませんでした。")));
   EXPECT_EQ(messages_[0].kind, 'e');
   form.ShowContextMenu(form.mapToGlobal(QPoint(5, 5)), false);
   EXPECT_FALSE(form.MenuAutostart->isChecked());
