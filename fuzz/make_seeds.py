@@ -83,6 +83,9 @@ for case in [
     b"\xef\xbb\xbf[Prof]\nStart=38000\n[Visual]\nStayOnTop=1\n",
     b"[Prof]\nStart=38000\0\n[Visual]\nStayOnTop=1\n",
     b"[Prof]\rStart=38000\r\r[Visual]\n\rStayOnTop=1",
+    b"[Prof]\r\nStart=45003.5\r\nLastMilestone=1\r\n[History]\r\n1=45000;45003.5\r\n2=oops\r\n",
+    b"[history]\n1=38355,5;38386,75\nA=1E400;2\na=44000;44010\n3=44010;44000\nfree\n",
+    b"[History]\n1=36892;38000\n2=0;1\n06=40000.5;40001.25\n[History]\n9=41000;41001\n",
 ]:
     write("fuzz_settings_file", case)
 for path in (tests / "settings").glob("*.cpp"):
