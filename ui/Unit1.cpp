@@ -533,7 +533,12 @@ QString TForm1::ShownCaption(int index) const {
 }
 
 void TForm1::DialogConfirmed(const TSettings& settings, const std::vector<SettingsField>& changed) {
+  // The dialog edits neither: the counter moved them on while it stood open.
+  std::vector<TAttempt> history = std::move(Settings.History);
+  const std::int32_t lastMilestone = Settings.LastMilestone;
   Settings = settings;
+  Settings.History = std::move(history);
+  Settings.LastMilestone = lastMilestone;
   SettingsConfirmed(changed);
   ApplySettings();
 }

@@ -258,6 +258,19 @@ TEST_F(Records, TheLastMilestoneIsRememberedOnceAnnounced) {
   EXPECT_NE(ReadIni().find("\r\nLastMilestone=0\r\n"), std::string::npos) << ReadIni();
 }
 
+TEST_F(Records, TheDialogsCopyNeverTakesBackTheHistoryOrTheMilestone) {
+  TForm1& form = Counting();
+  const TSettings opened = Settings;  // as the dialog took it
+  Settings.History.push_back({44000.0, 44010.0});
+  Settings.LastMilestone = 1;  // told while the dialog stood open
+  TSettings confirmed = opened;
+  confirmed.CigsPerDay = 30;
+  form.DialogConfirmed(confirmed, {&TSettings::CigsPerDay});
+  EXPECT_EQ(Settings.CigsPerDay, 30);
+  EXPECT_EQ(Settings.History.size(), 1u);
+  EXPECT_EQ(Settings.LastMilestone, 1);
+}
+
 TEST_F(Records, AThousandsOfAttemptsHistoryFills) {
   TForm1& form = Counting();
   for (int i = 0; i < 5000; ++i) Settings.History.push_back({40000.0 + i, 40000.5 + i});
