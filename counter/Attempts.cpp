@@ -60,12 +60,17 @@ std::vector<AttemptRow> AttemptRows(const TSettings& settings, TDateTime now,
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const AttemptRow& a, const AttemptRow& b) { return a.Start > b.Start; });
-  if (StartSet(settings)) {
-    AttemptRow current = Row(settings, settings.StartTime, now, decimalSeparator);
-    current.Current = true;
-    rows.insert(rows.begin(), current);
-  }
+  if (std::optional<AttemptRow> current = CurrentAttempt(settings, now, decimalSeparator))
+    rows.insert(rows.begin(), *current);
   return rows;
+}
+
+std::optional<AttemptRow> CurrentAttempt(const TSettings& settings, TDateTime now,
+                                         char decimalSeparator) {
+  if (!StartSet(settings)) return std::nullopt;
+  AttemptRow current = Row(settings, settings.StartTime, now, decimalSeparator);
+  current.Current = true;
+  return current;
 }
 
 AttemptTotals Totals(const std::vector<AttemptRow>& rows) {

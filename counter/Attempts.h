@@ -42,6 +42,9 @@ bool StartAfresh(TSettings& settings, TDateTime now);
 std::vector<AttemptRow> AttemptRows(const TSettings& settings, TDateTime now,
                                     char decimalSeparator);
 AttemptTotals Totals(const std::vector<AttemptRow>& rows);
+// The current attempt's row alone (the top row of AttemptRows); nullopt without a start.
+std::optional<AttemptRow> CurrentAttempt(const TSettings& settings, TDateTime now,
+                                         char decimalSeparator);
 
 // "123日 4時間 5分" for a span of milliseconds: whole days, hours and minutes.
 std::string SpanText(std::int64_t ms);

@@ -556,6 +556,7 @@ void TForm1::Timer1Timer() {
     tray_->Update(Settings.StartTime, now, texts ? &*texts : nullptr, caption_);
     if (!texts) return;
     if (health_ && health_->isVisible()) health_->Refresh(Settings.StartTime, Tick.NowTime);
+    if (history_ && history_->isVisible()) history_->RefreshCurrent(Settings, Tick.NowTime);
     SetText(EdtPastY, texts->PastY);
     SetText(EdtPastM, texts->PastM);
     SetText(EdtPastD, texts->PastD);

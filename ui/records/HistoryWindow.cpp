@@ -102,33 +102,52 @@ HistoryWindow::HistoryWindow(QWidget* owner, char decimalSeparator)
   connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 
-void HistoryWindow::Fill(const TSettings& settings, TDateTime now) {
-  const std::vector<AttemptRow> rows = AttemptRows(settings, now, separator_);
-  const int selected = Attempts->currentRow();
-  Attempts->setUpdatesEnabled(false);
-  Attempts->clearContents();
-  Attempts->setRowCount(static_cast<int>(rows.size()));
-  const QString ongoing = FromSjis(Sjis(Txt::HistoryOngoing));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const AttemptRow& r = rows[i];
-    const int row = static_cast<int>(i);
-    auto* start = Cell(FromSjis(DateTimeText(r.Start)));
-    if (r.Index) start->setData(kIndexRole, static_cast<qulonglong>(*r.Index));
-    Attempts->setItem(row, 0, start);
-    Attempts->setItem(row, 1, Cell(r.Current ? ongoing : FromSjis(DateTimeText(r.End))));
-    Attempts->setItem(row, 2, Cell(FromSjis(BreakdownText(r.Length))));
-    Attempts->setItem(row, 3, Cell(FromSjis(r.FreeCigs + Sjis(Txt::CigUnit)), Qt::AlignRight));
-    Attempts->setItem(row, 4, Cell(FromSjis(r.FreeYens + Sjis(Txt::Yen)), Qt::AlignRight));
-  }
-  if (selected >= 0 && selected < Attempts->rowCount()) Attempts->selectRow(selected);
-  Attempts->setUpdatesEnabled(true);
+void HistoryWindow::SetRow(int row, const AttemptRow& r) {
+  auto* start = Cell(FromSjis(DateTimeText(r.Start)));
+  if (r.Index) start->setData(kIndexRole, static_cast<qulonglong>(*r.Index));
+  Attempts->setItem(row, 0, start);
+  Attempts->setItem(
+      row, 1,
+      Cell(r.Current ? FromSjis(Sjis(Txt::HistoryOngoing)) : FromSjis(DateTimeText(r.End))));
+  Attempts->setItem(row, 2, Cell(FromSjis(BreakdownText(r.Length))));
+  Attempts->setItem(row, 3, Cell(FromSjis(r.FreeCigs + Sjis(Txt::CigUnit)), Qt::AlignRight));
+  Attempts->setItem(row, 4, Cell(FromSjis(r.FreeYens + Sjis(Txt::Yen)), Qt::AlignRight));
+}
 
-  const AttemptTotals totals = Totals(rows);
+void HistoryWindow::ShowTotals() {
+  const AttemptTotals totals = Totals(rows_);
   LblTotal->setText(Labelled(Txt::HistoryTotal, SpanText(totals.TotalMs)));
   LblLongest->setText(Labelled(Txt::HistoryLongest, BreakdownText(totals.Longest)));
   LblCount->setText(
       Labelled(Txt::HistoryCount, std::to_string(totals.Count) + Sjis(Txt::HistoryCountUnit)));
   for (QLabel* l : {LblTotal, LblLongest, LblCount}) l->setAccessibleName(l->text());
+}
+
+void HistoryWindow::Fill(const TSettings& settings, TDateTime now) {
+  rows_ = AttemptRows(settings, now, separator_);
+  const int selected = Attempts->currentRow();
+  Attempts->setUpdatesEnabled(false);
+  Attempts->clearContents();
+  Attempts->setRowCount(static_cast<int>(rows_.size()));
+  for (std::size_t i = 0; i < rows_.size(); ++i) SetRow(static_cast<int>(i), rows_[i]);
+  if (selected >= 0 && selected < Attempts->rowCount()) Attempts->selectRow(selected);
+  Attempts->setUpdatesEnabled(true);
+  ShowTotals();
+}
+
+void HistoryWindow::RefreshCurrent(const TSettings& settings, TDateTime now) {
+  if (rows_.empty() || !rows_.front().Current) return;
+  const std::optional<AttemptRow> current = CurrentAttempt(settings, now, separator_);
+  if (!current) return;
+  const AttemptRow& before = rows_.front();
+  const bool same = BreakdownText(before.Length) == BreakdownText(current->Length) &&
+                    before.FreeCigs == current->FreeCigs && before.FreeYens == current->FreeYens;
+  rows_.front() = *current;
+  if (same) return;
+  const bool wasSelected = Attempts->currentRow() == 0;
+  SetRow(0, *current);
+  if (wasSelected) Attempts->selectRow(0);
+  ShowTotals();
 }
 
 void HistoryWindow::DeleteClick() {

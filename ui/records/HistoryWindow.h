@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include <QWidget>
 
 #include "base/Time.h"
+#include "counter/Attempts.h"
 #include "settings/Settings.h"
 
 class QLabel;
@@ -24,6 +26,8 @@ class HistoryWindow : public QWidget {
 
   // Every row and the totals, from the settings at `now`.
   void Fill(const TSettings& settings, TDateTime now);
+  // The current attempt's row and the totals at `now` (the counter's refresh while shown).
+  void RefreshCurrent(const TSettings& settings, TDateTime now);
 
   QTableWidget* Attempts = nullptr;
   QLabel *LblTotal = nullptr, *LblLongest = nullptr, *LblCount = nullptr;
@@ -35,7 +39,10 @@ class HistoryWindow : public QWidget {
 
  private:
   void DeleteClick();
+  void SetRow(int row, const AttemptRow& r);
+  void ShowTotals();
   char separator_;
+  std::vector<AttemptRow> rows_;
 };
 
 }  // namespace zumbrelo

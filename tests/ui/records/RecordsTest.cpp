@@ -180,6 +180,11 @@ TEST_F(Records, HistoryListsNewestFirstAndDeletesAfterTheQuestion) {
   EXPECT_EQ(history->LblTotal->accessibleName(), history->LblTotal->text());
   EXPECT_EQ(table->accessibleName(), QStringLiteral("禁煙の記録"));
 
+  // The current attempt follows the counter while the window is shown.
+  history->show();
+  TickAt(Elapsed(3, 1, 31, 1));
+  EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("3日 1時間 31分"));
+  EXPECT_EQ(history->LblTotal->text(), QStringLiteral("禁煙した時間の合計: 113日 13時間 31分"));
   // The current attempt cannot be deleted.
   table->selectRow(0);
   EXPECT_FALSE(history->BtnDelete->isEnabled());
