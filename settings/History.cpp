@@ -124,7 +124,9 @@ void MergeHistory(IniDocument& doc, const std::vector<TAttempt>& before,
         e.Key.find_first_not_of("0123456789") == std::string::npos)
       highest = std::max<std::int64_t>(highest, std::stoll(e.Key));
   }
-  for (const std::string& key : gone) doc.Remove(kHistorySection, key);
+  // Every line of the key: a later line of it, never read so far, would come up in its place.
+  for (const std::string& key : gone)
+    while (doc.Remove(kHistorySection, key)) {}
   for (const TAttempt& a : added) {
     // Another writer may have recorded the same attempt already.
     const std::string text = HistoryValue(a, decimalSeparator);

@@ -29,7 +29,8 @@ std::string HistoryValue(const TAttempt& attempt, char decimalSeparator);
 
 // Brings this run's changes into the document's section: the attempts of `before` (the memory at
 // the last load or save) that `now` lacks lose their lines, those of `now` that `before` lacks
-// are appended under fresh keys unless the section holds them already. Every other line, the
+// are appended under fresh keys unless the section holds them already. A removed attempt's key
+// loses its later lines too, which would otherwise be read in its place. Every other line, the
 // damaged ones and another writer's, stays where it is; without changes the document is left
 // as it was, so a file without the section gets none.
 void MergeHistory(IniDocument& doc, const std::vector<TAttempt>& before,

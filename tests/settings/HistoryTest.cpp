@@ -112,6 +112,13 @@ TEST(MergeHistory, AddsAndRemovesOnlyThisRunsChanges) {
     MergeHistory(doc, c.before, c.now, '.');
     EXPECT_EQ(doc, IniDocument::Parse(c.expected)) << c.what;
   }
+  // A key's later line is never read; deleting the key's attempt must not bring it up.
+  IniDocument repeated =
+      IniDocument::Parse("[History]\n1=38414.5;38445.25\nbad\n1=38355.5;38386.75\n2=x\n");
+  MergeHistory(repeated, {{kMar, kApr}}, {}, '.');
+  EXPECT_EQ(repeated, IniDocument::Parse("[History]\nbad\n2=x\n"));
+  EXPECT_TRUE(ReadHistory(repeated, '.').Attempts.empty());
+
   IniDocument empty = IniDocument::Parse("[Prof]\nStart=1\n");
   MergeHistory(empty, {}, {}, '.');
   EXPECT_EQ(empty, IniDocument::Parse("[Prof]\nStart=1\n"));
