@@ -580,9 +580,16 @@ void CheckFileRoundTrip(std::string_view bytes) {
     if (HistoryValue(a, '.') == HistoryValue(added, '.')) return;
   std::vector<TAttempt> expected;
   if (!reread.History.empty()) {
+    // The first of the attempt's entries goes; an equal one later stays.
     const std::string gone = HistoryValue(reread.History.front(), '.');
-    for (const TAttempt& a : *old)
-      if (HistoryValue(a, '.') != gone) expected.push_back(a);
+    bool removed = false;
+    for (const TAttempt& a : *old) {
+      if (!removed && HistoryValue(a, '.') == gone) {
+        removed = true;
+        continue;
+      }
+      expected.push_back(a);
+    }
     reread.History.erase(reread.History.begin());
   } else {
     expected = *old;

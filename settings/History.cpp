@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "settings/ValueSyntax.h"
@@ -65,12 +66,13 @@ std::vector<Entry> Entries(const IniDocument::Section& section, char separator) 
   return entries;
 }
 
-// Two attempts are one when the file would hold the same text for them.
-using Texts = std::unordered_set<std::string>;
-Texts TextsOf(const std::vector<TAttempt>& list, char separator) {
-  Texts texts;
-  for (const TAttempt& a : list) texts.insert(HistoryValue(a, separator));
-  return texts;
+// Two attempts are one when the file would hold the same text for them; the same attempt may
+// stand more than once.
+using Counts = std::unordered_map<std::string, int>;
+Counts CountsOf(const std::vector<TAttempt>& list, char separator) {
+  Counts counts;
+  for (const TAttempt& a : list) ++counts[HistoryValue(a, separator)];
+  return counts;
 }
 
 }  // namespace
@@ -95,42 +97,50 @@ std::string HistoryValue(const TAttempt& attempt, char decimalSeparator) {
 
 void MergeHistory(IniDocument& doc, const std::vector<TAttempt>& before,
                   const std::vector<TAttempt>& now, char decimalSeparator) {
-  const Texts beforeTexts = TextsOf(before, decimalSeparator);
-  const Texts nowTexts = TextsOf(now, decimalSeparator);
-  Texts removed;
-  std::vector<TAttempt> added;
-  for (const std::string& t : beforeTexts)
-    if (!nowTexts.count(t)) removed.insert(t);
-  for (const TAttempt& a : now)
-    if (!beforeTexts.count(HistoryValue(a, decimalSeparator))) added.push_back(a);
-  if (removed.empty() && added.empty()) return;
+  const Counts beforeCounts = CountsOf(before, decimalSeparator);
+  const Counts nowCounts = CountsOf(now, decimalSeparator);
+  auto count = [](const Counts& c, const std::string& t) {
+    const auto it = c.find(t);
+    return it == c.end() ? 0 : it->second;
+  };
+  Counts toRemove;
+  for (const auto& [text, n] : beforeCounts)
+    if (n > count(nowCounts, text)) toRemove[text] = n - count(nowCounts, text);
+  std::vector<std::string> added;
+  Counts seen;
+  for (const TAttempt& a : now) {
+    std::string text = HistoryValue(a, decimalSeparator);
+    if (++seen[text] > count(beforeCounts, text)) added.push_back(std::move(text));
+  }
+  if (toRemove.empty() && added.empty()) return;
 
   const IniDocument::Section* section = FindSection(doc);
   std::vector<Entry> entries;
   if (section) entries = Entries(*section, decimalSeparator);
   std::vector<std::string> gone;
-  Texts present;
+  Counts inFile;
   std::int64_t highest = 0;
-  for (const Entry& e : entries) {
-    if (!e.Attempt) continue;
-    const std::string text = HistoryValue(*e.Attempt, decimalSeparator);
-    if (removed.count(text))
-      gone.push_back(e.Key);
-    else
-      present.insert(text);
-  }
   for (const Entry& e : entries) {
     if (!e.Key.empty() && e.Key.size() <= 9 &&
         e.Key.find_first_not_of("0123456789") == std::string::npos)
       highest = std::max<std::int64_t>(highest, std::stoll(e.Key));
+    if (!e.Attempt) continue;
+    const std::string text = HistoryValue(*e.Attempt, decimalSeparator);
+    // The first ones of the text go: memory holds the file's entries in file order.
+    if (auto it = toRemove.find(text); it != toRemove.end() && it->second > 0) {
+      --it->second;
+      gone.push_back(e.Key);
+    } else {
+      ++inFile[text];
+    }
   }
   // Every line of the key: a later line of it, never read so far, would come up in its place.
   for (const std::string& key : gone)
     while (doc.Remove(kHistorySection, key)) {}
-  for (const TAttempt& a : added) {
+  for (const std::string& text : added) {
     // Another writer may have recorded the same attempt already.
-    const std::string text = HistoryValue(a, decimalSeparator);
-    if (!present.insert(text).second) continue;
+    if (count(inFile, text) >= count(nowCounts, text)) continue;
+    ++inFile[text];
     doc.Set(kHistorySection, FormatInteger(++highest), text);
   }
 }

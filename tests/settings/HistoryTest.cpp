@@ -119,6 +119,13 @@ TEST(MergeHistory, AddsAndRemovesOnlyThisRunsChanges) {
   EXPECT_EQ(repeated, IniDocument::Parse("[History]\nbad\n2=x\n"));
   EXPECT_TRUE(ReadHistory(repeated, '.').Attempts.empty());
 
+  // The same attempt twice: deleting one of them leaves the other.
+  IniDocument twice = IniDocument::Parse("[History]\n1=38414.5;38445.25\n2=38414.5;38445.25\n");
+  MergeHistory(twice, {{kMar, kApr}, {kMar, kApr}}, {{kMar, kApr}}, '.');
+  EXPECT_EQ(twice, IniDocument::Parse("[History]\n2=38414.5;38445.25\n"));
+  MergeHistory(twice, {{kMar, kApr}}, {{kMar, kApr}, {kMar, kApr}}, '.');
+  EXPECT_EQ(twice, IniDocument::Parse("[History]\n2=38414.5;38445.25\n3=38414.5;38445.25\n"));
+
   IniDocument empty = IniDocument::Parse("[Prof]\nStart=1\n");
   MergeHistory(empty, {}, {}, '.');
   EXPECT_EQ(empty, IniDocument::Parse("[Prof]\nStart=1\n"));
