@@ -477,15 +477,38 @@ class NoSync : public SaveSteps {
 };
 
 // Load and save through the real file code.
-void CheckFileRoundTrip(std::string_view bytes) {
+void CheckFileRoundTrip(std::string_view original) {
   const std::string& path = TempIniPath();
-  WriteAll(path, bytes);
+  WriteAll(path, original);
 
   CountingMessages messages;
   SettingsFile file(path, messages, '.');
   file.SetSaveSteps(std::make_unique<NoSync>());
   TSettings settings;
   WindowBounds bounds;
+  // A leading byte-order mark is no content: the model reads the text after it, as the program
+  // does. A UTF-8 text with a character that CP932 lacks is refused, and the file stays.
+  std::string text(original);
+  try {
+    // The program reads up to the first NUL.
+    if (original.starts_with("\xEF\xBB\xBF"))
+      text = SettingsText(path, original.substr(0, original.find('\0')));
+  } catch (const SettingsError&) {
+    bool refused = false;
+    try {
+      file.Load(settings, bounds);
+    } catch (const SettingsError&) {
+      refused = true;
+    }
+    CHECK(refused);
+    // The close's save after it may fail or do nothing, never write.
+    try {
+      file.Save(settings, bounds);
+    } catch (const SettingsError&) {}
+    CHECK(ReadAll(path) == original);
+    return;
+  }
+  const std::string_view bytes = text;
   bool loaded = file.Load(settings, bounds);
 
   // The record against the model's own reading of the file.
@@ -543,15 +566,19 @@ void CheckFileRoundTrip(std::string_view bytes) {
     CHECK(messages.shown[0].first == Sjis(Txt::ReadFailed) && messages.shown[0].second == 'e');
     // A load that did not complete must never cost the user the file.
     CHECK(file.Save(settings, bounds));
-    CHECK(ReadAll(path) == bytes);
+    CHECK(ReadAll(path) == original);
     return;
   }
   CHECK(messages.shown.empty());
   CHECK(file.Save(settings, bounds));
   std::string saved = ReadAll(path);
   bool savedAsExpected = false;
-  for (const std::string& text : WriteStart(settings.StartTime))
-    savedAsExpected = savedAsExpected || saved == ExpectedSave(bytes, settings, bounds, text);
+  for (const std::string& written : WriteStart(settings.StartTime)) {
+    const std::string expected = ExpectedSave(bytes, settings, bounds, written);
+    // A save that changes nothing leaves the file as it was, a mark included.
+    savedAsExpected =
+        savedAsExpected || saved == expected || (expected == bytes && saved == original);
+  }
   CHECK(savedAsExpected);
 
   // What was saved reads back as the same values and saves to the same bytes.
@@ -576,19 +603,19 @@ void CheckFileRoundTrip(std::string_view bytes) {
   const std::optional<std::vector<TAttempt>> old = ReadHistoryModel(before, &damagedBefore);
   const TAttempt added{40000.5, 40001.25};
   if (!old) return;
-  for (const TAttempt& a : *old)
-    if (HistoryValue(a, '.') == HistoryValue(added, '.')) return;
+  for (const TAttempt& attempt : *old)
+    if (HistoryValue(attempt, '.') == HistoryValue(added, '.')) return;
   std::vector<TAttempt> expected;
   if (!reread.History.empty()) {
     // The first of the attempt's entries goes; an equal one later stays.
     const std::string gone = HistoryValue(reread.History.front(), '.');
     bool removed = false;
-    for (const TAttempt& a : *old) {
-      if (!removed && HistoryValue(a, '.') == gone) {
+    for (const TAttempt& attempt : *old) {
+      if (!removed && HistoryValue(attempt, '.') == gone) {
         removed = true;
         continue;
       }
-      expected.push_back(a);
+      expected.push_back(attempt);
     }
     reread.History.erase(reread.History.begin());
   } else {
