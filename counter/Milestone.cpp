@@ -32,21 +32,6 @@ int MilestonesReached(TDateTime start, TDateTime now) {
   return reached + past.Year;
 }
 
-std::optional<int> MilestoneStep(MilestoneState& state, TDateTime start, TDateTime now) {
-  const int reached = MilestonesReached(start, now);
-  // The same start to the millisecond: the dialog rebuilds a start read from the file from its
-  // fields, which can differ from the stored digits in the last bits.
-  if (!state.Seen || RoundToMs(ClampDateTime(state.Start)) != RoundToMs(ClampDateTime(start))) {
-    state = MilestoneState{true, start, reached, reached};
-    return std::nullopt;
-  }
-  const bool crossed = reached > state.Previous && reached > state.Passed;
-  state.Previous = reached;
-  if (!crossed) return std::nullopt;
-  state.Passed = reached;
-  return reached - 1;
-}
-
 std::string MilestoneSummary(int milestone) {
   const std::size_t days = kDays.size(), months = days + kMonths.size();
   const std::size_t i = static_cast<std::size_t>(milestone);

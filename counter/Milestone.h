@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "base/Time.h"
@@ -16,19 +15,6 @@ namespace zumbrelo {
 // elapsed days, months and years the calendar breakdown that the window shows. 0 when now lies
 // before the start.
 int MilestonesReached(TDateTime start, TDateTime now);
-
-// What the milestones of one run have seen so far.
-struct MilestoneState {
-  bool Seen = false;    // a refresh with Start has been seen
-  TDateTime Start = 0;  // the start the milestones count from
-  int Previous = 0;     // milestones reached at the previous refresh
-  int Passed = 0;       // the most ever reached in this run with Start; none up to it is announced
-};
-
-// One refresh at `now`: the milestone to announce, or nullopt. Only a crossing between two
-// refreshes counts (previous below, this one at or past); the first refresh, and the first after
-// the start changed, only set the baseline. A crossing of several at once announces the last.
-std::optional<int> MilestoneStep(MilestoneState& state, TDateTime start, TDateTime now);
 
 // The notification's summary (e.g. "禁煙 1週間") and body (cigarettes and yen as the window
 // shows them), CP932.

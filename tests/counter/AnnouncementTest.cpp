@@ -65,6 +65,18 @@ TEST(AnnounceStep, AFileThatNeverRememberedStartsFromABaseline) {
              kMilestoneUnknown);
 }
 
+TEST(AnnounceStep, TheSameStartRebuiltByTheDialogIsNoNewStart) {
+  // 2005-01-03 12:30 as the file stores it, then as the dialog's OK rebuilds it from its fields.
+  const TDateTime stored = 38355.5208333333, rebuilt = At(2005, 1, 3, 12, 30);
+  ASSERT_NE(stored, rebuilt);
+  ExpectRuns("crossed, then back and forward over a rebuilt start", kMilestoneUnknown,
+             {{{stored, At(2005, 1, 10, 12, 29, 59), ""},
+               {rebuilt, At(2005, 1, 10, 12, 30), "禁煙 1週間"},
+               {rebuilt, At(2005, 1, 9), ""},
+               {stored, At(2005, 1, 10, 12, 31), ""}}},
+             2);
+}
+
 TEST(AnnounceStep, WithoutARememberedMilestoneTheFilesTimeTellsWhatWasMissed) {
   // Last written before one day, started after three days: three days, once.
   std::int32_t remembered = kMilestoneUnknown;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 #include "base/Cp932.h"
@@ -49,88 +48,6 @@ TEST(MilestonesReached, CountsWholeDaysAndTheCalendarBreakdown) {
   };
   for (const ReachedCase& c : cases)
     EXPECT_EQ(MilestonesReached(c.start, c.now), c.reached) << c.what;
-}
-
-struct StepCase {
-  const char* what;
-  TDateTime previousStart, previous;  // the refresh before
-  TDateTime start, now;               // this refresh
-  std::optional<int> announced;
-};
-
-TEST(MilestoneStep, AnnouncesOnlyACrossingBetweenTwoRefreshes) {
-  const TDateTime newStart = At(2024, 6, 1, 12, 0);
-  const StepCase cases[] = {
-      {"one second before and at one day", kStart, At(2024, 1, 11, 8, 29, 59), kStart,
-       At(2024, 1, 11, 8, 30), 0},
-      {"across one week", kStart, At(2024, 1, 17, 8, 29, 59), kStart, At(2024, 1, 17, 8, 30, 1), 2},
-      {"across six months", kStart, At(2024, 7, 10, 8, 29, 59), kStart, At(2024, 7, 10, 8, 30), 6},
-      {"across the third year", kStart, At(2027, 1, 10, 8, 29, 59), kStart, At(2027, 1, 10, 8, 30),
-       9},
-      {"no milestone between", kStart, At(2024, 1, 12), kStart, At(2024, 1, 12, 0, 0, 1),
-       std::nullopt},
-      {"staying past one week", kStart, At(2024, 1, 17, 8, 30), kStart, At(2024, 1, 17, 8, 30, 1),
-       std::nullopt},
-      {"clock forward over three days and one week: the last one", kStart, At(2024, 1, 12), kStart,
-       At(2024, 1, 18), 2},
-      {"clock back below one week", kStart, At(2024, 1, 18), kStart, At(2024, 1, 12), std::nullopt},
-      {"changed start: the first refresh is a baseline", kStart, At(2024, 1, 11, 8, 29, 59),
-       newStart, At(2024, 6, 2, 12, 0), std::nullopt},
-      {"changed start already past milestones", kStart, At(2024, 1, 11), At(2023, 1, 1),
-       At(2024, 1, 11), std::nullopt},
-      {"a start in the future counting down", At(2024, 1, 20), At(2024, 1, 12), At(2024, 1, 20),
-       At(2024, 1, 13), std::nullopt},
-      {"a future start reached", At(2024, 1, 20), At(2024, 1, 19, 23, 59, 59), At(2024, 1, 20),
-       At(2024, 1, 20), std::nullopt},
-  };
-  for (const StepCase& c : cases) {
-    MilestoneState state;
-    EXPECT_EQ(MilestoneStep(state, c.previousStart, c.previous), std::nullopt) << c.what;
-    EXPECT_EQ(MilestoneStep(state, c.start, c.now), c.announced) << c.what;
-  }
-}
-
-// A run: (start, now) at each refresh, and what each refresh announces.
-struct Refresh {
-  TDateTime start, now;
-  std::optional<int> announced;
-};
-
-void ExpectRun(const char* what, const std::vector<Refresh>& run) {
-  MilestoneState state;
-  for (std::size_t i = 0; i < run.size(); ++i)
-    EXPECT_EQ(MilestoneStep(state, run[i].start, run[i].now), run[i].announced)
-        << what << ", refresh " << i;
-}
-
-TEST(MilestoneStep, NeverAnnouncesAMilestoneTwiceInARun) {
-  ExpectRun("clock back and forward again over one week",
-            {{kStart, At(2024, 1, 17, 8, 29, 59), std::nullopt},
-             {kStart, At(2024, 1, 17, 8, 30), 2},
-             {kStart, At(2024, 1, 16), std::nullopt},
-             {kStart, At(2024, 1, 17, 9, 0), std::nullopt},
-             {kStart, At(2024, 1, 24, 8, 30), 3}});
-  ExpectRun("a program started past one week: back below it and forward again",
-            {{kStart, At(2024, 1, 18), std::nullopt},
-             {kStart, At(2024, 1, 15), std::nullopt},
-             {kStart, At(2024, 1, 18), std::nullopt}});
-  ExpectRun("a new start counts afresh, also for milestones announced before",
-            {{kStart, At(2024, 1, 11, 8, 29, 59), std::nullopt},
-             {kStart, At(2024, 1, 11, 8, 30), 0},
-             {At(2024, 1, 10, 8, 30, 1), At(2024, 1, 11, 8, 30), std::nullopt},
-             {At(2024, 1, 10, 8, 30, 1), At(2024, 1, 11, 8, 30, 1), 0}});
-  // 2005-01-03 12:30 as the file stores it, then as the dialog's OK rebuilds it from its fields.
-  const TDateTime stored = 38355.5208333333, rebuilt = At(2005, 1, 3, 12, 30);
-  ASSERT_NE(stored, rebuilt);
-  ExpectRun("the same start rebuilt by the dialog is no new start",
-            {{stored, At(2005, 1, 10, 12, 29, 59), std::nullopt},
-             {rebuilt, At(2005, 1, 10, 12, 30), 2},
-             {rebuilt, At(2005, 1, 9), std::nullopt},
-             {stored, At(2005, 1, 10, 12, 31), std::nullopt}});
-  ExpectRun("back to the first start after a change: a baseline again",
-            {{kStart, At(2024, 1, 11, 8, 29, 59), std::nullopt},
-             {At(2024, 1, 1), At(2024, 1, 11, 8, 30), std::nullopt},
-             {kStart, At(2024, 1, 11, 8, 30, 1), std::nullopt}});
 }
 
 TEST(MilestoneTexts, SummaryNamesTheMilestone) {
