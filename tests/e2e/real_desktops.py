@@ -1,0 +1,195 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The desktops that people run, started headless for the end-to-end tests: GNOME's mutter and
+KDE's KWin as Wayland compositors with the program on their XWayland, and the Xfce pieces
+(xfce4-panel's StatusNotifierItem host, xfce4-session, xfce4-clipman, xfce4-notifyd) beside
+tint2's XEmbed tray.
+
+Each piece runs in its own process group, on a private session bus where it needs one, and is
+ended with its group, so nothing of a run stays behind.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+
+import harness as h
+
+# The Wayland compositors: each brings its own X server (XWayland) and picks its display itself.
+COMPOSITORS = ("mutter-wayland", "kwin-wayland")
+
+
+def _base_env(workdir):
+    home = os.path.join(workdir, "home")
+    os.makedirs(home, exist_ok=True)
+    runtime = os.path.join(workdir, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("QT_", "XDG_", "WAYLAND", "FAKETIME", "LD_PRELOAD",
+                                "DBUS_SESSION", "DISPLAY", "XAUTHORITY"))}
+    env.update({
+        "HOME": home,
+        "XDG_RUNTIME_DIR": runtime,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "LANG": "C.UTF-8",
+        "LC_ALL": "C.UTF-8",
+        "TZ": "UTC",
+        "NO_AT_BRIDGE": "1",
+    })
+    env.pop("SESSION_MANAGER", None)
+    return env
+
+
+def _kwin_binary(workdir):
+    """Debian's kwin_wayland carries a file capability (cap_sys_resource, to raise its own
+    scheduling limits); where the sandbox's bounding set lacks it, as in CI's container, the exec
+    fails with EPERM. A copy without the capability runs the same code."""
+    copy = os.path.join(workdir, "kwin_wayland")
+    if not os.path.exists(copy):
+        # copyfile copies no extended attributes, so the copy has no capability.
+        shutil.copyfile(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", copy)
+        os.chmod(copy, 0o755)
+    return copy
+
+
+def start_compositor(session):
+    """Starts session.wm (one of COMPOSITORS) headless on a private session bus and fills in
+    session.display and session.env for the program, which runs on the compositor's XWayland."""
+    env = _base_env(session.workdir)
+    log_path = os.path.join(session.workdir, "%s.log" % session.wm)
+    log = open(log_path, "wb")
+    if session.wm == "mutter-wayland":
+        command = ["dbus-run-session", "--", "mutter", "--wayland", "--headless",
+                   "--virtual-monitor", "1280x800", "--sm-disable"]
+    else:
+        # KWin hands DISPLAY and XAUTHORITY of its XWayland to the session program it starts;
+        # that program writes them down and waits.
+        facts = os.path.join(session.workdir, "kwin-display")
+        script = os.path.join(session.workdir, "kwin-session.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n%%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > %s.new\n"
+                    "mv %s.new %s\nexec sleep 100000\n" % (facts, facts, facts))
+        os.chmod(script, 0o755)
+        command = ["dbus-run-session", "--", _kwin_binary(session.workdir), "--virtual",
+                   "--xwayland", "--width", "1280", "--height", "800", "--no-lockscreen",
+                   "--exit-with-session", script]
+    proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                            start_new_session=True)
+    log.close()
+    session.procs.append(proc)
+
+    def display_known():
+        if proc.poll() is not None:
+            raise RuntimeError("%s ended at its start (%d): %s"
+                               % (session.wm, proc.returncode, _tail(log_path)))
+        if session.wm == "mutter-wayland":
+            with open(log_path, "rb") as f:
+                found = re.search(rb"Using public X11 display (:\d+)", f.read())
+            if not found:
+                return None
+            display = found.group(1).decode()
+            runtime = env["XDG_RUNTIME_DIR"]
+            auths = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth")]
+            if not auths:
+                return None
+            return display, os.path.join(runtime, auths[0])
+        try:
+            with open(os.path.join(session.workdir, "kwin-display")) as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return None
+        return (lines[0], lines[1]) if len(lines) >= 2 and lines[0] else None
+
+    display, xauthority = h.wait_for(display_known, timeout=60,
+                                     what="%s to start its XWayland" % session.wm)
+    env.update({"DISPLAY": display, "XAUTHORITY": xauthority, "WAYLAND_DISPLAY": "wayland-0"})
+    session.display = display
+    session.env = env
+    # XWayland starts with the compositor's window manager already on it; the program's first
+    # map must not come before the X server answers.
+    h.wait_for(lambda: session.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+               .find("window id #") >= 0, timeout=60,
+               what="%s to manage its XWayland display" % session.wm)
+    return session
+
+
+def _tail(path, lines=20):
+    try:
+        with open(path, "rb") as f:
+            return b"\n".join(f.read().splitlines()[-lines:]).decode(errors="replace")
+    except OSError:
+        return ""
+
+
+class Daemon:
+    """One desktop program started beside the program under test, in its own process group,
+    ended with it."""
+
+    def __init__(self, session, command, name, env=None):
+        self.session = session
+        self.name = name
+        self.log_path = os.path.join(session.workdir, "%s.log" % name)
+        full_env = dict(session.env)
+        full_env.update(env or {})
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen(command, env=full_env, stdout=log,
+                                         stderr=subprocess.STDOUT, start_new_session=True)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def log(self):
+        return _tail(self.log_path, 200)
+
+    def stop(self):
+        if self.proc is not None:
+            h.kill_group(self.proc, signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+            h.kill_group(self.proc)
+            self.proc = None
+
+
+def no_process_left(workdir):
+    """The processes that still run with a file of workdir open as their working folder or
+    that name it on their command line (a daemon of the run left behind)."""
+    left = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or int(pid) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                cmd = f.read().replace(b"\0", b" ").decode(errors="replace")
+            environ = open("/proc/%s/environ" % pid, "rb").read()
+        except OSError:
+            continue
+        if workdir in cmd or workdir.encode() in environ:
+            left.append("%s %s" % (pid, cmd))
+    return left
+
+
+def frame_extents(session, wid):
+    """_NET_FRAME_EXTENTS of a window as (left, right, top, bottom), or None."""
+    out = session.query(["xprop", "-id", hex(wid), "_NET_FRAME_EXTENTS"])
+    found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(g) for g in found.groups()) if found else None
+
+
+def client_geometry(session, wid):
+    """The client area's width and height (xwininfo)."""
+    out = session.query(["xwininfo", "-id", hex(wid)])
+    w = re.search(r"Width:\s*(\d+)", out)
+    hh = re.search(r"Height:\s*(\d+)", out)
+    return (int(w.group(1)), int(hh.group(1))) if w and hh else None
+
+
+def wait_until(predicate, what, timeout=h.TIMEOUT):
+    return h.wait_for(predicate, timeout=timeout, what=what)
+
+
+def monotonic():
+    return time.monotonic()
