@@ -26,6 +26,7 @@
 #include "ui/platform/X11Glue.h"
 #include "ui/shared/AppTitle.h"
 #include "ui/shared/MessageBox.h"
+#include "ui/shared/QtTexts.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ int main(int argc, char* argv[]) {
   // auto-hide hides the only one).
   QApplication::setQuitOnLastWindowClosed(false);
   zumbrelo::SetApplicationTitle(QStringLiteral("Zumbrelo"));
+  // Qt's own texts (the edit menu, standard buttons) speak the program's language.
+  zumbrelo::LoadQtJapanese();
 
   // The signals end the program from here on, also at a start-up message box.
   zumbrelo::SessionEnd sessionEnd;

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libgl-dev
-       fonts-ipafont-gothic)
+       fonts-ipafont-gothic qt6-translations-l10n)
 run=(xvfb openbox)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils xclip
       faketime imagemagick clang libclang-rt-14-dev python3 locales-all libsm-dev libice-dev acl

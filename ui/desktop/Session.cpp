@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -135,9 +136,21 @@ void SessionEnd::CommitData(QSessionManager& manager) {
 }
 
 QStringList RestartCommand(QStringList arguments, const QString& program,
-                           const QString& settingsFile) {
+                           const QString& settingsFile, const QString& sessionTag) {
   if (arguments.isEmpty()) arguments.append(QString());
   arguments[0] = program;
+  // The tag of an earlier session is this run's no longer; Qt's own command puts it first.
+  for (qsizetype i = 1; i < arguments.size();) {
+    if (arguments[i] == QLatin1String("--")) break;
+    if (arguments[i] == QLatin1String("-session"))
+      arguments.remove(i, std::min<qsizetype>(2, arguments.size() - i));
+    else
+      ++i;
+  }
+  if (!sessionTag.isEmpty()) {
+    arguments.insert(1, sessionTag);
+    arguments.insert(1, QStringLiteral("-session"));
+  }
   if (settingsFile.isEmpty()) return arguments;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
@@ -157,8 +170,10 @@ QStringList RestartCommand(QStringList arguments, const QString& program,
 }
 
 void SessionEnd::SaveState(QSessionManager& manager) {
-  manager.setRestartCommand(RestartCommand(QCoreApplication::arguments(),
-                                           QCoreApplication::applicationFilePath(), settingsFile_));
+  // The session id goes with the command, as in Qt's own, so a restored copy signs on under it.
+  manager.setRestartCommand(
+      RestartCommand(QCoreApplication::arguments(), QCoreApplication::applicationFilePath(),
+                     settingsFile_, manager.sessionId() + QLatin1Char('_') + manager.sessionKey()));
   manager.setRestartHint(QSessionManager::RestartIfRunning);
 }
 

@@ -15,9 +15,11 @@ namespace zumbrelo {
 
 // The command that starts the counter again at the next log-in: this run's arguments with the
 // program's own path first and the value of --settings replaced by `settingsFile`, the absolute
-// path that this run uses (empty: no --settings), so a restore from any folder finds the file.
+// path that this run uses (empty: no --settings), so a restore from any folder finds the file,
+// and `-session <sessionTag>` after the program (Qt's <id>_<key>; empty: none), so the restored
+// copy signs on under its old id.
 QStringList RestartCommand(QStringList arguments, const QString& program,
-                           const QString& settingsFile);
+                           const QString& settingsFile, const QString& sessionTag = {});
 
 // What the end of a run asks of the main window.
 class EndingWindow {
