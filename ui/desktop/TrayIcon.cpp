@@ -22,16 +22,27 @@ namespace zumbrelo {
 
 namespace {
 
-// Panels ask for 16 to 24 pixels; a StatusNotifierItem host picks from every size it is given.
+// Panels ask for 16 to 24 logical pixels; a StatusNotifierItem host picks from every size it is
+// given. Each is drawn at the device pixel ratios that screens and trays use.
 constexpr int kSizes[] = {16, 22, 24, 32, 48, 64};
+constexpr qreal kRatios[] = {1.0, 1.5, 2.0, 3.0};
 
-QPixmap FigurePixmap(const QIcon& plain, const QString& figure, int size) {
-  QPixmap pixmap = plain.pixmap(size, size);
-  if (pixmap.isNull()) {
-    pixmap = QPixmap(size, size);
-    pixmap.fill(Qt::transparent);
+// The icon at `size` logical pixels drawn with `ratio` device pixels to each: the painter works
+// in logical pixels, so the figure covers the whole icon at every ratio.
+QPixmap FigurePixmap(const QIcon& plain, const QString& figure, int size, qreal ratio) {
+  const int pixels = qRound(size * ratio);
+  QPixmap pixmap = plain.pixmap(QSize(size, size), ratio);
+  if (pixmap.isNull() || pixmap.size() != QSize(pixels, pixels)) {
+    QPixmap fitted(pixels, pixels);
+    fitted.fill(Qt::transparent);
+    if (!pixmap.isNull()) {
+      QPainter copy(&fitted);
+      copy.setRenderHint(QPainter::SmoothPixmapTransform);
+      copy.drawPixmap(fitted.rect(), pixmap);
+    }
+    pixmap = fitted;
   }
-  pixmap.setDevicePixelRatio(1.0);
+  pixmap.setDevicePixelRatio(ratio);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
@@ -145,7 +156,8 @@ QIcon TrayIcon::Draw(const QString& figure) {
   QIcon plain = ApplicationIcon();
   if (figure.isEmpty()) return plain;
   QIcon icon;
-  for (int size : kSizes) icon.addPixmap(FigurePixmap(plain, figure, size));
+  for (qreal ratio : kRatios)
+    for (int size : kSizes) icon.addPixmap(FigurePixmap(plain, figure, size, ratio));
   return icon;
 }
 

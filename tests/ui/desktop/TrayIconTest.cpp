@@ -2,11 +2,15 @@
 // The panel icon of the main window: its menu and switch, the figure redrawn only when it
 // changes, the tooltip renewed once a minute, and the click that brings the window forward.
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
 #include <QAction>
+#include <QColor>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,6 +104,34 @@ TEST_F(TrayIconTest, FigureIsRedrawnOnlyWhenItChanges) {
   const QImage drawn = tray.Icon()->icon().pixmap(22, 22).toImage();
   EXPECT_EQ(drawn.size(), QSize(22, 22));
   EXPECT_NE(drawn, plain);
+}
+
+// On a HiDPI screen or tray the icon has more device pixels than logical ones: the figure still
+// spans the whole icon (white strokes reaching past its middle both ways, the dark plate down
+// to its lower edge), at every size a panel asks for and every ratio a screen uses.
+TEST_F(TrayIconTest, FigureCoversTheIconAtEveryPixelRatio) {
+  const QIcon icon = TrayIcon::Draw(QStringLiteral("888"));
+  for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+    for (const int size : {16, 22, 24, 32, 48}) {
+      SCOPED_TRACE(testing::Message() << size << " px at ratio " << ratio);
+      const QImage image = icon.pixmap(QSize(size, size), ratio).toImage();
+      const int pixels = qRound(size * ratio);
+      ASSERT_EQ(image.size(), QSize(pixels, pixels));
+      QRect white;
+      for (int y = 0; y < pixels; ++y)
+        for (int x = 0; x < pixels; ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (c.alpha() > 200 && c.red() > 200 && c.green() > 200 && c.blue() > 200)
+            white |= QRect(x, y, 1, 1);
+        }
+      EXPECT_LT(white.left(), pixels * 0.4);
+      EXPECT_GT(white.right(), pixels * 0.6);
+      EXPECT_GT(white.bottom(), pixels * 0.6);
+      const QColor plate = image.pixelColor(pixels / 2, pixels - 1 - qRound(ratio));
+      EXPECT_GT(plate.alpha(), 200);
+      EXPECT_LT(std::max({plate.red(), plate.green(), plate.blue()}), 64) << "no plate at the foot";
+    }
+  }
 }
 
 TEST_F(TrayIconTest, NoStartKeepsThePlainIcon) {
