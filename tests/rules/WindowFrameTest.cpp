@@ -59,5 +59,17 @@ TEST(WindowFrame, ClientLimitsKeepTheOuterWindowWithinItsLimits) {
   }
 }
 
+// Under every frame the window allows the client sizes of the design: the tallest one shows the
+// lower progress bar (rows 101 to 111) whole, the default file's size the designed client area.
+TEST(WindowFrame, DesignedLimitsHoldTheProgressBarsUnderEveryFrame) {
+  EXPECT_EQ(DesignedClientLimits(), (SizeLimits{264, 13, 342, 123}));
+  EXPECT_GE(DesignedClientLimits().MaxH, 101 + 11);
+  EXPECT_EQ(OuterFromClient({200, 100, kDesignedClientWidth, kDesignedClientHeight}, kDesignFrame),
+            (WindowBounds{196, 77, 346, 110}));
+  EXPECT_TRUE(HasDefaultSize({5, 6, 346, 110}));
+  EXPECT_FALSE(HasDefaultSize({200, 100, 346, 120}));
+  EXPECT_FALSE(HasDefaultSize({200, 100, 348, 110}));
+}
+
 }  // namespace
 }  // namespace zumbrelo

@@ -41,7 +41,9 @@ TEST_F(MainWindowSettings, FirstStartCreatesTheFileAppliesItAndSaysSo) {
                                    QStringLiteral(" を作成しました。"));
   EXPECT_EQ(ReadIni(), DefaultSettingsText());
   Show();
-  EXPECT_EQ(form.frameGeometry(), QRect(200, 100, 346, 110));
+  // The designed client area at the stored outer position, whatever the frame.
+  EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(200, 100));
+  EXPECT_EQ(form.size(), QSize(338, 83));
   EXPECT_EQ(form.windowTitle(), kDesignedCaptions[0]);
   EXPECT_EQ(ApplicationTitle(), kDesignedCaptions[0]);
   EXPECT_EQ(form.ClipButtonCaption(), QStringLiteral("ｸﾘｯﾌﾟ"));
@@ -159,7 +161,7 @@ TEST_F(MainWindowSettings, ClipCaptionFollowsClipCaptZeroAndOneOnly) {
 }
 
 TEST_F(MainWindowSettings, WindowStylesFollowTheSettingsAndComeBackShownAtTheSamePlace) {
-  TForm1& form = Create(IniText().Set("X", "150").Set("Y", "90"));
+  TForm1& form = Create(IniText().Set("X", "150").Set("Y", "90").Set("H", "120"));
   Show();
   struct Step {
     bool onTop, small, taskBar;
@@ -190,7 +192,7 @@ TEST_F(MainWindowSettings, WindowStylesFollowTheSettingsAndComeBackShownAtTheSam
     // No tool window: that would take the task-bar entry away.
     EXPECT_NE(form.windowType(), Qt::Tool);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.frameGeometry(), QRect(150, 90, 346, 110));
+    EXPECT_EQ(form.frameGeometry(), QRect(150, 90, 346, 120));
   }
 }
 

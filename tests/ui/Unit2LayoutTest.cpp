@@ -164,7 +164,8 @@ TEST_F(LayoutTest, RadioGroupsHoldTheirItemsOneBelowTheOther) {
 }
 
 TEST_F(LayoutTest, DialogIsAFixedDialogWithOnlyACloseBoxCentredOverTheMainWindow) {
-  main_->setGeometry(250, 200, 300, 200);
+  // A main window within its size limits, low enough that the dialog fits above and below.
+  main_->setGeometry(250, 250, 300, 100);
   main_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
   TForm2* d = Open();

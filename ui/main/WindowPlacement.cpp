@@ -57,7 +57,17 @@ void WindowPlacement::SetOuterBounds(const WindowBounds& bounds) {
 void WindowPlacement::PlaceStored(const WindowBounds& stored) {
   stored_ = stored;
   lastBounds_ = stored;
-  SetOuterBounds(stored);
+  WantStored(stored);
+  Place();
+}
+
+void WindowPlacement::WantStored(const WindowBounds& stored) {
+  // A window never resized opens with the designed client area under whatever frame it gets;
+  // any other stored size is outer bounds.
+  wantedClientSize_ = HasDefaultSize(stored);
+  wanted_ = wantedClientSize_
+                ? WindowBounds{stored.X, stored.Y, kDesignedClientWidth, kDesignedClientHeight}
+                : stored;
 }
 
 void WindowPlacement::WantDesigned(int left, int top, int clientWidth, int clientHeight) {
@@ -84,7 +94,8 @@ void WindowPlacement::Place() {
 }
 
 void WindowPlacement::UpdateSizeLimits() {
-  const SizeLimits limits = ClientSizeLimits(Frame(margins_));
+  // The client sizes of the design, whatever frame the window manager draws around them.
+  const SizeLimits limits = DesignedClientLimits();
   window_.setMinimumSize(limits.MinW, limits.MinH);
   window_.setMaximumSize(limits.MaxW, limits.MaxH);
 }
@@ -109,7 +120,8 @@ bool WindowPlacement::Rescue() {
   stored_.reset();
   const WindowBounds placed = ReachableBounds(stored, margins_.top(), ScreenAreas());
   if (placed == stored) return false;
-  SetOuterBounds(placed);
+  WantStored(placed);
+  Place();
   StartPlacing();
   return true;
 }

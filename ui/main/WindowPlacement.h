@@ -26,8 +26,9 @@ class WindowPlacement : public QObject {
   // The window's outer bounds now, and the bounds to reach from now on.
   WindowBounds OuterBounds() const;
   void SetOuterBounds(const WindowBounds& bounds);
-  // Bounds stored from an earlier run: reached like SetOuterBounds, then, once the window is
-  // mapped and its frame known, moved to 200,100 when its title bar is out of reach.
+  // Bounds stored from an earlier run: reached like SetOuterBounds (the default file's size as
+  // the designed client area), then, once the window is mapped and its frame known, moved to
+  // 200,100 when its title bar is out of reach.
   void PlaceStored(const WindowBounds& stored);
   // Unless bounds are wanted already: the designed outer position with a designed client size.
   void WantDesigned(int left, int top, int clientWidth, int clientHeight);
@@ -52,6 +53,7 @@ class WindowPlacement : public QObject {
 
  private:
   void CheckFrame();
+  void WantStored(const WindowBounds& stored);
   // The stored bounds' title bar checked against the screens' free areas; true when moved.
   bool Rescue();
 

@@ -60,7 +60,8 @@ TEST_F(TrayIconTest, MenuIsTheWindowsItemsWithThePanelSwitch) {
 }
 
 TEST_F(TrayIconTest, SwitchOffRemovesTheIconAndReachesTheFile) {
-  TForm1& form = Create();
+  // Outer bounds of a resized window: the save writes them back as they are.
+  TForm1& form = Create(IniText().Set("W", "342").Set("H", "100"));
   Show();
   const std::string unchanged = ReadIni();
   form.Tray()->MenuPanel->trigger();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <QMargins>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -23,23 +25,56 @@ class WindowPlacementTest : public MainWindowFixture {
 };
 
 TEST_F(WindowPlacementTest, StoredOuterBoundsPlaceTheWindowWithinTheSizeLimits) {
+  // The limits are the design's client sizes (264 to 342 by 13 to 123), whatever the frame; the
+  // default file's size opens with the designed client area, any other keeps its outer bounds.
   struct Case {
     const char *x, *y, *w, *h;
-    QRect expected;  // outer bounds, frame included
+    QRect outer;  // outer bounds, frame included; empty: the client size below plus the frame
+    QSize client;
   } const cases[] = {
-      {"200", "100", "346", "110", QRect(200, 100, 346, 110)},
-      {"0", "0", "300", "60", QRect(0, 0, 300, 60)},
-      {"10", "20", "100", "10", QRect(10, 20, 272, 40)},    // below the limits
-      {"10", "20", "900", "900", QRect(10, 20, 350, 150)},  // above the limits
+      {"200", "100", "346", "110", QRect(), QSize(338, 83)},
+      {"0", "0", "300", "60", QRect(0, 0, 300, 60), QSize()},
+      {"10", "20", "100", "10", QRect(), QSize(264, 13)},    // below the limits
+      {"10", "20", "900", "900", QRect(), QSize(342, 123)},  // above the limits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
     TForm1& form = Create(IniText().Set("X", c.x).Set("Y", c.y).Set("W", c.w).Set("H", c.h));
     Show();
+    const QMargins m = form.windowHandle()->frameMargins();
+    const QRect expected = c.outer.isValid() ? c.outer
+                                             : QRect(std::stoi(c.x), std::stoi(c.y),
+                                                     c.client.width() + m.left() + m.right(),
+                                                     c.client.height() + m.top() + m.bottom());
+    if (c.client.isValid()) {
+      EXPECT_EQ(form.size(), c.client);
+    }
     // Qt's own view of the frame agrees with the bounds the window keeps.
-    EXPECT_EQ(form.frameGeometry(), c.expected);
+    EXPECT_EQ(form.frameGeometry(), expected);
     const WindowBounds b = form.OuterBounds();
-    EXPECT_EQ(QRect(b.X, b.Y, b.W, b.H), c.expected);
+    EXPECT_EQ(QRect(b.X, b.Y, b.W, b.H), expected);
+  }
+}
+
+// A restart keeps the outer bounds that the last run saved, exactly, also those that the
+// designed client area gave at a first start: nothing creeps from run to run.
+TEST_F(WindowPlacementTest, ARestartKeepsTheSavedOuterBounds) {
+  TForm1& first = CreateOn(IniPath());
+  Show();
+  const WindowBounds saved = first.OuterBounds();
+  first.close();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const std::string ini = ReadIni();
+    EXPECT_NE(
+        ini.find("\r\nW=" + std::to_string(saved.W) + "\r\nH=" + std::to_string(saved.H) + "\r\n"),
+        std::string::npos)
+        << ini;
+    TForm1& again = CreateOn(IniPath());
+    Show();
+    EXPECT_EQ(again.OuterBounds(), saved);
+    EXPECT_EQ(again.size(), QSize(338, 83));
+    again.close();
   }
 }
 
