@@ -33,14 +33,14 @@ namespace {
 // The status of a start whose running copy did not answer (the manual page lists it).
 constexpr int kNotAnswered = 3;
 
-// On X11 a copied text lives only as long as the program that owns it. When no clipboard
-// manager takes the report over at exit, stay on without any window and serve it until another
-// program takes the clipboard.
+// On X11 a copied text lives only as long as the program that owns it. Stay on without any
+// window and serve the report until another program takes the clipboard, or until a clipboard
+// manager says it saved the report: one that takes the hand-over but never answers (Qt would wait
+// five seconds for it on the way out, and the report could be lost) leaves the serving to us.
 void ServeClipboardAfterExit(QApplication& app) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!zumbrelo::IsX11() || !clipboard->ownsClipboard() ||
-      zumbrelo::Glue().ClipboardManagerPresent())
-    return;
+  if (!zumbrelo::IsX11() || !clipboard->ownsClipboard()) return;
+  zumbrelo::Glue().HandOverClipboard([&app] { app.quit(); });
   QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard, &app](QClipboard::Mode mode) {
     if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) app.quit();
   });

@@ -164,7 +164,8 @@ def no_process_left(workdir):
         try:
             with open("/proc/%s/cmdline" % pid, "rb") as f:
                 cmd = f.read().replace(b"\0", b" ").decode(errors="replace")
-            environ = open("/proc/%s/environ" % pid, "rb").read()
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environ = f.read()
         except OSError:
             continue
         if workdir in cmd or workdir.encode() in environ:

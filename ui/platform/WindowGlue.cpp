@@ -36,6 +36,10 @@ void WindowGlue::ActivateForLaunch(QWidget* window, const QByteArray&,
 
 void WindowGlue::EndStartup(const QByteArray&) {}
 
+bool WindowGlue::HandOverClipboard(std::function<void()>) {
+  return false;
+}
+
 bool IsX11() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
 }

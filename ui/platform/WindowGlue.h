@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,10 @@ class WindowGlue {
   virtual void SetTextProperty(QWidget* window, const char* name, const QString& text) = 0;
   // Whether a program (a clipboard manager) would take over the clipboard when this one ends.
   virtual bool ClipboardManagerPresent() = 0;
+  // Asks the clipboard manager to save the clipboard that this program owns (on X11 SAVE_TARGETS
+  // on CLIPBOARD_MANAGER) and returns at once; `saved` runs when the manager says it took the
+  // text. False when no manager runs. A manager that never answers never calls it back.
+  virtual bool HandOverClipboard(std::function<void()> saved);
 };
 
 // Whether the application runs on X11.

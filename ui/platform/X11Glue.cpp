@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
 #include <QWidget>
@@ -77,9 +78,34 @@ xcb_window_t NativeId(QWidget* window) {
   return static_cast<xcb_window_t>(handle->winId());
 }
 
+// The clipboard manager's answer to a save request: a SelectionNotify to the window that asked,
+// with the property named (saved) or none (refused).
+class SaveAnswer : public QAbstractNativeEventFilter {
+ public:
+  SaveAnswer(xcb_window_t requestor, std::function<void()> saved)
+      : requestor_(requestor), saved_(std::move(saved)) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
+    const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+    if (notify->requestor != requestor_) return false;
+    if (notify->property != XCB_ATOM_NONE && saved_) saved_();
+    return true;
+  }
+
+ private:
+  xcb_window_t requestor_;
+  std::function<void()> saved_;
+};
+
 class X11Glue : public WindowGlue {
  public:
   explicit X11Glue(xcb_connection_t* connection) : connection_(connection) {}
+  ~X11Glue() override {
+    if (answer_) QCoreApplication::instance()->removeNativeEventFilter(answer_.get());
+  }
 
   void RefreshWindowType(QWidget* window) override {
     if (!window || !window->testAttribute(Qt::WA_X11NetWmWindowTypeUtility)) return;
@@ -241,8 +267,24 @@ class X11Glue : public WindowGlue {
     return present;
   }
 
+  bool HandOverClipboard(std::function<void()> saved) override {
+    xcb_connection_t* c = connection_;
+    if (!c || answer_ || !ClipboardManagerPresent()) return false;
+    // A window of its own asks, so the answer is told apart from Qt's clipboard traffic.
+    const xcb_window_t requestor = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor, Root(c), -100, -100, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    answer_ = std::make_unique<SaveAnswer>(requestor, std::move(saved));
+    QCoreApplication::instance()->installNativeEventFilter(answer_.get());
+    xcb_convert_selection(c, requestor, Atom(c, "CLIPBOARD_MANAGER"), Atom(c, "SAVE_TARGETS"),
+                          Atom(c, "_ZUMBRELO_SAVE_TARGETS"), XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return true;
+  }
+
  private:
   xcb_connection_t* connection_;
+  std::unique_ptr<SaveAnswer> answer_;
 };
 
 }  // namespace
