@@ -6,7 +6,9 @@ what a user and a task bar see.
 Environment:
   ZUMBRELO_EXE        the built program (required)
   ZUMBRELO_ARTIFACTS  folder for screenshots (optional)
-  ZUMBRELO_WM         the window manager: openbox (default), xfwm4, mutter or metacity
+  ZUMBRELO_WM         the window manager: openbox (default), xfwm4, mutter or metacity, or a
+                      Wayland desktop with the program on its XWayland: mutter-wayland or
+                      kwin-wayland
 """
 
 import datetime
@@ -250,12 +252,16 @@ WINDOW_MANAGERS = {
 
 # Window managers that take the task-bar entry from every utility window; there a main window
 # with a task-bar entry stays a normal window, whatever its title bar.
-UTILITY_LOSES_ENTRY = ("mutter", "metacity")
+UTILITY_LOSES_ENTRY = ("mutter", "metacity", "mutter-wayland")
+
+
+# The Wayland desktops, whose compositors bring their own X server (real_desktops.py).
+COMPOSITORS = ("mutter-wayland", "kwin-wayland")
 
 
 def window_manager():
     name = os.environ.get("ZUMBRELO_WM") or "openbox"
-    if name not in WINDOW_MANAGERS:
+    if name not in WINDOW_MANAGERS and name not in COMPOSITORS:
         raise RuntimeError("ZUMBRELO_WM=%s: not one of %s" % (name, ", ".join(WINDOW_MANAGERS)))
     return name
 
@@ -271,6 +277,10 @@ class XSession:
         self.env = None
 
     def start(self):
+        self.wm = self.wm or window_manager()
+        if self.wm in COMPOSITORS:
+            import real_desktops
+            return real_desktops.start_compositor(self)
         home = os.path.join(self.workdir, "home")
         os.makedirs(home, exist_ok=True)
         runtime = os.path.join(self.workdir, "runtime")

@@ -18,7 +18,13 @@ import time
 import harness as h
 
 # The Wayland compositors: each brings its own X server (XWayland) and picks its display itself.
-COMPOSITORS = ("mutter-wayland", "kwin-wayland")
+COMPOSITORS = h.COMPOSITORS
+
+# KWin with the decoration that Plasma ships by default.
+KWINRC = """[org.kde.kdecoration2]
+library=org.kde.breeze
+theme=Breeze
+"""
 
 
 def _base_env(workdir):
@@ -58,12 +64,23 @@ def start_compositor(session):
     """Starts session.wm (one of COMPOSITORS) headless on a private session bus and fills in
     session.display and session.env for the program, which runs on the compositor's XWayland."""
     env = _base_env(session.workdir)
+    # One private session bus for the compositor and every client of the display, so that no
+    # client starts a bus of its own through the X server (dbus-x11's autolaunch), which would
+    # outlive the run.
+    import desktop
+    bus = desktop.SessionBus(env).start()
+    session.procs.append(bus.proc)
+    env = bus.apply(env)
     log_path = os.path.join(session.workdir, "%s.log" % session.wm)
     log = open(log_path, "wb")
     if session.wm == "mutter-wayland":
-        command = ["dbus-run-session", "--", "mutter", "--wayland", "--headless",
+        command = ["mutter", "--wayland", "--headless",
                    "--virtual-monitor", "1280x800", "--sm-disable"]
     else:
+        config = env["XDG_CONFIG_HOME"]
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "kwinrc"), "w") as f:
+            f.write(KWINRC)
         # KWin hands DISPLAY and XAUTHORITY of its XWayland to the session program it starts;
         # that program writes them down and waits.
         facts = os.path.join(session.workdir, "kwin-display")
@@ -72,7 +89,7 @@ def start_compositor(session):
             f.write("#!/bin/sh\nprintf '%%s\\n%%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > %s.new\n"
                     "mv %s.new %s\nexec sleep 100000\n" % (facts, facts, facts))
         os.chmod(script, 0o755)
-        command = ["dbus-run-session", "--", _kwin_binary(session.workdir), "--virtual",
+        command = [_kwin_binary(session.workdir), "--virtual",
                    "--xwayland", "--width", "1280", "--height", "800", "--no-lockscreen",
                    "--exit-with-session", script]
     proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
