@@ -666,6 +666,8 @@ class Program:
         # program (setpriv to drop to another user).
         self.env_extra = {}
         self.prefix = []
+        # Arguments after the program (a restart command's).
+        self.args = []
 
     def start(self):
         env = dict(self.session.env)
@@ -686,7 +688,7 @@ class Program:
             env["FAKETIME_DONT_RESET"] = "1"
         env.update(self.env_extra)
         self.log = open(os.path.join(self.folder, "program.log"), "wb")
-        self.proc = subprocess.Popen(self.prefix + [self.exe], cwd=self.folder, env=env,
+        self.proc = subprocess.Popen(self.prefix + [self.exe] + self.args, cwd=self.folder, env=env,
                                      stdout=self.log,
                                      stderr=subprocess.STDOUT, start_new_session=True)
         return self

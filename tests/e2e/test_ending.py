@@ -4,6 +4,7 @@ log-out, a kill right after the dialog's OK, and the X server going away."""
 
 import datetime
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -163,7 +164,8 @@ class Ending(h.E2ETestCase):
         send, wait_line, seen = self.session_manager()
         address = wait_line(lambda l: l.startswith("SESSION_MANAGER="), "its address")
         prog, main = self.start(SESSION_MANAGER=address.split("=", 1)[1])
-        wait_line(lambda l: l == "registered", "the registration")
+        self.client_id = wait_line(lambda l: l.startswith("registered "),
+                                   "the registration").split()[1]
         wait_line(lambda l: l.startswith("done"), "the first save")
         return prog, main, send, wait_line, seen
 
@@ -175,7 +177,12 @@ class Ending(h.E2ETestCase):
         self.assertEqual(wait_line(lambda l: l.startswith("done"), "the save"), "done 1")
         restart = [l for l in seen if l.startswith("property RestartCommand ")]
         hint = [l for l in seen if l.startswith("property RestartStyleHint ")]
-        self.assertEqual(restart, ["property RestartCommand " + prog.exe])
+        # The program with its session id and key, as Qt's own restart command has them.
+        self.assertEqual(len(restart), 1, restart)
+        command = restart[0].split(" ", 2)[2].split("\t")
+        self.assertEqual(command[:2], [prog.exe, "-session"])
+        self.assertRegex(command[2], "^" + re.escape(self.client_id) + "_[^\t ]+$")
+        self.assertEqual(len(command), 3, command)
         self.assertEqual(hint, ["property RestartStyleHint 0"])  # SmRestartIfRunning
         # The save is done when the program says so, before the manager ends it.
         self.assertTrue(prog.running())
@@ -183,6 +190,13 @@ class Ending(h.E2ETestCase):
         send("die")
         self.assertEqual(prog.wait_exit(), 0)
         self.assertEqual(prog.read_ini(), self.expected("36892", bounds))
+        # The restore: the kept command signs on under the old id at once.
+        del seen[:]
+        prog.args = command[1:]
+        prog.start()
+        self.assertEqual(wait_line(lambda l: l.startswith("registered "), "the restored copy"),
+                         "registered %s again" % self.client_id)
+        self.wait_main(prog)
 
     def test_a_failed_logout_save_asks_to_tell_the_user(self):
         prog, main, send, wait_line, seen = self.start_in_session()

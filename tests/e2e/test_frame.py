@@ -75,9 +75,10 @@ class FirstStart(h.E2ETestCase):
         # The first start makes the default file and says so.
         self.dismiss_box(prog, self.wait_box(prog))
         main = self.wait_main(prog)
+        # Seen first, then measured.
+        h.wait_for(lambda: self.last_row_whole(main), what="the last row to show whole")
         h.wait_for(lambda: self.client_size(main) == DESIGNED_CLIENT,
                    what="the designed client area (now %r)" % (self.client_size(main),))
-        h.wait_for(lambda: self.last_row_whole(main), what="the last row to show whole")
         self.session.screenshot(main, "first-start-%s.png" % self.session.wm)
         extents = self.session.cardinals(main, "_NET_FRAME_EXTENTS")
         print("%s: frame extents (left, right, top, bottom) %s" % (self.session.wm, extents),

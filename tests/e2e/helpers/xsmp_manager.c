@@ -30,12 +30,12 @@ static void RemoveClient(SmsConn c) {
 
 static Status RegisterClient(SmsConn c, SmPointer data, char* previousId) {
   (void)data;
-  free(previousId);
-  char* id = SmsGenerateClientID(c);
+  // A restored client signs on under the id it had; every other one gets a new id.
+  char* id = previousId ? previousId : SmsGenerateClientID(c);
   SmsRegisterClientReply(c, id);
-  free(id);
   clients[clientCount++] = c;
-  printf("registered\n");
+  printf("registered %s%s\n", id, previousId ? " again" : "");
+  free(id);
   // Every new client saves its state once, as the protocol asks.
   SmsSaveYourself(c, SmSaveLocal, False, SmInteractStyleNone, False);
   return 1;
