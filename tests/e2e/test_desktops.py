@@ -94,6 +94,161 @@ class Clipman(DesktopCase):
         self.assertTrue(clipman.running(), clipman.log())
 
 
+TINT2RC = """panel_items = S
+panel_size = 100% 40
+panel_position = top center horizontal
+systray_padding = 2 2 4
+systray_icon_size = 0
+"""
+
+
+def figure_spans(pixels, width, height):
+    """Whether an icon's picture (RGB rows) shows the figure across the whole icon: white strokes
+    from the left third to the right third and down into the lower part, on the dark plate that
+    reaches the icon's foot."""
+    xs, ys = [], []
+    for y in range(height):
+        for x in range(width):
+            r, g, b = pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
+            if min(r, g, b) > 200:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return False
+    foot = pixels[((height - 2) * width + width // 2) * 3:((height - 2) * width + width // 2) * 3 + 3]
+    return (min(xs) < width * 0.35 and max(xs) > width * 0.65 and max(ys) > height * 0.6
+            and max(foot) < 64)
+
+
+class PanelIcons(DesktopCase):
+    """The panel icon in a real tray at scale 1 and 2 (QT_SCALE_FACTOR): the figure of ten days
+    across the whole icon."""
+
+    def icon_picture(self, wid):
+        info = self.session.wininfo(wid)
+        if info is None:
+            return None
+        code, out = self.session.run_bytes(["import", "-window", hex(wid), "-depth", "8", "rgb:-"])
+        if code != 0 or len(out) != info["w"] * info["h"] * 3:
+            return None
+        return out, info["w"], info["h"]
+
+    def test_tint2_shows_the_figure_across_the_icon_at_scale_1_and_2(self):
+        import test_tray as tray
+        config = os.path.join(self.tmp, "tint2rc")
+        with open(config, "w") as f:
+            f.write(TINT2RC)
+        panel = self.daemon(["tint2", "-c", config], "tint2")
+        for scale in ("1", "2"):
+            with self.subTest(scale=scale):
+                lines = h.settings_lines(Start=tray.START_TEXT)
+                prog = self.launch(lines, clock=tray.CLOCK, sub="scale" + scale,
+                                   env={"QT_SCALE_FACTOR": scale})
+                self.wait_main(prog)
+
+                def docked():
+                    return [w[1] for w in tray.tree_windows(self.session)
+                            if w[3] == '"Zumbrelo" "Zumbrelo"' and w[0] > 8 and w[4] < 100]
+                icon = h.wait_for(lambda: (docked() or [None])[0], what="the icon in tint2")
+                picture = h.wait_for(lambda: (lambda p: p if p and figure_spans(*p) else None)(
+                    self.icon_picture(icon)), what="the figure across the icon")
+                self.session.screenshot(icon, "tray-tint2-scale%s.png" % scale)
+                print("tint2 at scale %s: the icon is %dx%d" % (scale, picture[1], picture[2]),
+                      file=sys.stderr)
+                prog.stop()
+                h.wait_for(lambda: not docked(), what="the icon to leave the tray")
+        self.assertTrue(panel.running(), panel.log())
+
+
+    def test_xfce4_panel_shows_the_item_with_the_figure_across_it_at_scale_1_and_2(self):
+        import test_tray as tray
+        channel = os.path.join(self.session.env["XDG_CONFIG_HOME"], "xfce4", "xfconf",
+                               "xfce-perchannel-xml")
+        os.makedirs(channel, exist_ok=True)
+        with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
+            f.write(XFCE4_PANEL_XML)
+        panel = self.daemon(["xfce4-panel", "--disable-wm-check"], "xfce4-panel")
+        h.wait_for(lambda: self.bus_has("org.kde.StatusNotifierWatcher"),
+                   what="xfce4-panel's systray to serve org.kde.StatusNotifierWatcher (%s)"
+                   % panel.log()[-300:])
+        window = h.wait_for(lambda: (self.session.search(name="xfce4-panel", visible=True)
+                                     or [None])[0], what="the panel's window")
+        empty = h.wait_for(lambda: self.icon_picture(window), what="the panel's picture")
+        for scale in ("1", "2"):
+            with self.subTest(scale=scale):
+                lines = h.settings_lines(Start=tray.START_TEXT)
+                prog = self.launch(lines, clock=tray.CLOCK, sub="scale" + scale,
+                                   env={"QT_SCALE_FACTOR": scale})
+                self.wait_main(prog)
+                shown = h.wait_for(lambda: (lambda p: p if p and self.item_shown(p, empty)
+                                            else None)(self.icon_picture(window)),
+                                   what="the item's figure across its icon in the panel")
+                self.session.screenshot(window, "tray-xfce4-panel-scale%s.png" % scale)
+                print("xfce4-panel at scale %s: the icon is %dx%d" % (
+                    (scale,) + self.item_box(shown, empty)[2:]), file=sys.stderr)
+                prog.stop()
+                h.wait_for(lambda: self.icon_picture(window) == empty,
+                           what="the item to leave the panel")
+        self.assertTrue(panel.running(), panel.log())
+
+    def bus_has(self, name):
+        res = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name],
+            env=self.session.env, capture_output=True, timeout=10)
+        return res.returncode == 0 and b"true" in res.stdout
+
+    @staticmethod
+    def item_box(picture, empty):
+        """Where the panel's picture differs from the empty panel: (left, top, width, height)."""
+        data, width, height = picture
+        xs, ys = [], []
+        for y in range(height):
+            for x in range(width):
+                i = (y * width + x) * 3
+                if data[i:i + 3] != empty[0][i:i + 3]:
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def item_shown(self, picture, empty):
+        if picture[1:] != empty[1:]:
+            return False
+        box = self.item_box(picture, empty)
+        if box is None or box[2] < 12 or box[3] < 12:
+            return False
+        left, top, width, height = box
+        data, full_width, _ = picture
+        cut = b"".join(data[((top + y) * full_width + left) * 3:((top + y) * full_width + left
+                                                                + width) * 3]
+                       for y in range(height))
+        return figure_spans(cut, width, height)
+
+
+XFCE4_PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="30"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="40"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
 # Prints the owner of a selection (0: none).
 OWNER_PROBE = """
 import sys
