@@ -157,8 +157,12 @@ class Daemon:
     def running(self):
         return self.proc.poll() is None
 
-    def log(self):
-        return _tail(self.log_path, 200)
+    def log(self, lines=200):
+        """The last lines of what it printed (None: everything)."""
+        if lines is None:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode(errors="replace")
+        return _tail(self.log_path, lines)
 
     def stop(self):
         if self.proc is not None:

@@ -94,6 +94,50 @@ class Clipman(DesktopCase):
         self.assertTrue(clipman.running(), clipman.log())
 
 
+NOTIFYD = "/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd"
+
+
+class Notifyd(DesktopCase):
+
+    def test_xfce4_notifyd_shows_a_milestone_with_the_programs_own_icon(self):
+        import test_notify as tn
+        monitor = self.daemon(["stdbuf", "-oL", "dbus-monitor", "--session",
+                               "interface='org.freedesktop.Notifications',member='Notify'"],
+                              "dbus-monitor")
+        notifyd = self.daemon([NOTIFYD], "xfce4-notifyd")
+        h.wait_for(lambda: PanelIcons.bus_has(self, "org.freedesktop.Notifications"),
+                   what="xfce4-notifyd to serve org.freedesktop.Notifications")
+        clock = h.MovableClock(self.tmp, tn.AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
+        prog = self.launch(h.settings_lines(Start=tn.START_TEXT, TaskBarShowTime="1"),
+                           clock=clock)
+        wid = self.wait_main(prog)
+        clock.set(tn.AN_HOUR_BEFORE - datetime.timedelta(seconds=2))
+        self.wait_title(wid, tn.TITLE_AN_HOUR_BEFORE)
+        clock.set(tn.ONE_WEEK - datetime.timedelta(seconds=2))
+        self.wait_title(wid, tn.TITLE_AT_ONE_WEEK)
+        # The call carries the icon's pixels: 48 x 48, 4 channels of 8 bits, with alpha.
+        call = h.wait_for(lambda: (lambda log: "member=Notify" in log and log)(monitor.log(None)),
+                          what="the program's Notify call")
+        self.assertIn('string "image-data"', call)
+        hint = call[call.index('string "image-data"'):]
+        self.assertRegex(hint, r'struct \{\s*int32 48\s*int32 48\s*int32 192\s*boolean true'
+                               r'\s*int32 8\s*int32 4\s*array of bytes')
+        # The popup shows the icon: the green of its plate, which no text or frame has.
+        popup = h.wait_for(lambda: (self.session.search(name="xfce4-notifyd") or [None])[0],
+                           what="xfce4-notifyd's popup")
+        h.wait_for(lambda: self.greens(popup) > 100, what="the program's icon in the popup")
+        self.session.screenshot(popup, "notification-xfce4-notifyd.png")
+        self.assertTrue(notifyd.running(), notifyd.log())
+
+    def greens(self, wid):
+        code, out = self.session.run_bytes(["import", "-window", hex(wid), "-depth", "8",
+                                            "rgb:-"])
+        if code != 0:
+            return 0
+        return sum(1 for i in range(0, len(out) - 2, 3)
+                   if out[i + 1] > 120 and out[i + 1] > out[i] + 50 and out[i + 1] > out[i + 2] + 50)
+
+
 TINT2RC = """panel_items = S
 panel_size = 100% 40
 panel_position = top center horizontal
