@@ -209,9 +209,29 @@ def client_geometry(session, wid):
     return (int(w.group(1)), int(hh.group(1))) if w and hh else None
 
 
-def wait_until(predicate, what, timeout=h.TIMEOUT):
-    return h.wait_for(predicate, timeout=timeout, what=what)
+class DesktopCase(h.E2ETestCase):
+    """A test on a private session bus that every daemon and the program share."""
 
+    def setUp(self):
+        super().setUp()
+        import desktop
+        self.bus = desktop.SessionBus(self.session.env).start()
+        self.addCleanup(self.bus.stop)
+        self.session.env = self.bus.apply(self.session.env)
+        self.daemons = []
+        # Last cleanup to run: nothing of the run may be left.
+        self.addCleanup(self.assert_nothing_left)
 
-def monotonic():
-    return time.monotonic()
+    def assert_nothing_left(self):
+        """Ends the daemons, the bus and the display, then finds no process of the run."""
+        for daemon in self.daemons:
+            daemon.stop()
+        self.bus.stop()
+        self.session.stop()
+        h.wait_for(lambda: not no_process_left(self.tmp), timeout=10,
+                   what="every process of the run to end (left: %s)" % no_process_left(self.tmp))
+
+    def daemon(self, command, name, env=None):
+        d = Daemon(self.session, command, name, env)
+        self.daemons.append(d)
+        return d

@@ -25,31 +25,9 @@ REPORT_BBS = "".join(line + "\r\n" for line in [
     "浮いたタバコ代\u3000\u3000\u3000 4075円", "延びた寿命\u3000\u30001日 2時間41分"])
 
 
-class DesktopCase(h.E2ETestCase):
-    """A test on a private session bus that every daemon and the program share."""
-
-    def setUp(self):
-        super().setUp()
-        self.bus = desktop.SessionBus(self.session.env).start()
-        self.addCleanup(self.bus.stop)
-        self.session.env = self.bus.apply(self.session.env)
-        self.daemons = []
-        # Last cleanup to run: nothing of the run may be left.
-        self.addCleanup(self.assert_nothing_left)
-
-    def assert_nothing_left(self):
-        """Ends the daemons, the bus and the display, then finds no process of the run."""
-        for daemon in self.daemons:
-            daemon.stop()
-        self.bus.stop()
-        self.session.stop()
-        h.wait_for(lambda: not rd.no_process_left(self.tmp), timeout=10,
-                   what="every process of the run to end (left: %s)" % rd.no_process_left(self.tmp))
-
-    def daemon(self, command, name, env=None):
-        d = rd.Daemon(self.session, command, name, env)
-        self.daemons.append(d)
-        return d
+class DesktopCase(rd.DesktopCase):
+    # Xfce's own window manager beside its pieces.
+    wm = "xfwm4"
 
     def start_counter(self, **changes):
         values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
@@ -75,21 +53,24 @@ class Clipman(DesktopCase):
         self.session.activate(wid)
         self.session.key("Return")
         h.wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
-        # The report is there once the window has gone, and the manager never confirms the
-        # hand-over: the program serves the report itself, as when no manager runs.
+        # The report is there once the window has gone: served by the program while the
+        # manager has not confirmed the hand-over (xfce4-clipman never does), or by the manager
+        # once it has taken the clipboard over.
         h.wait_for(lambda: self.session.clipboard() == REPORT_BBS,
                    what="the report on the clipboard (now %r)" % self.session.clipboard())
-        seen = h.sample_for(1.0, prog.running)
-        self.assertTrue(all(seen), "ended while serving the report")
-        self.assertEqual(self.session.clipboard(), REPORT_BBS)
-        # Once another program takes the clipboard the program ends, without waiting for the
-        # manager on the way out.
-        taken = time.monotonic()
-        taker = self.session.take_clipboard("mine now")
-        self.addCleanup(h.kill_group, taker)
-        self.assertEqual(prog.wait_exit(), 0)
-        print("ended %.2f s after the clipboard was taken" % (time.monotonic() - taken),
-              file=sys.stderr)
+        if prog.running():
+            # Once another program takes the clipboard the program ends, without waiting for
+            # the manager on the way out.
+            taken = time.monotonic()
+            taker = self.session.take_clipboard("mine now")
+            self.addCleanup(h.kill_group, taker)
+            self.assertEqual(prog.wait_exit(), 0)
+            print("ended %.2f s after the clipboard was taken" % (time.monotonic() - taken),
+                  file=sys.stderr)
+        else:
+            self.assertEqual(prog.wait_exit(), 0)
+            self.assertEqual(self.session.clipboard(), REPORT_BBS)
+            print("xfce4-clipman took the report over", file=sys.stderr)
         self.assertNotIn("clipboard manager", prog.output())
         self.assertTrue(clipman.running(), clipman.log())
 

@@ -9,6 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as h  # noqa: E402
+import real_desktops as rd  # noqa: E402
 
 DESIGNED_CLIENT = (338, 83)
 # The tallest client area that the size limits allow, whatever the frame.
@@ -42,7 +43,7 @@ def white(p):
     return min(p) > 235
 
 
-class FirstStart(h.E2ETestCase):
+class FirstStart(rd.DesktopCase):
 
     def client_size(self, wid):
         info = self.session.wininfo(wid)
