@@ -39,6 +39,9 @@ class DesktopCase(rd.DesktopCase):
 
 
 class Clipman(DesktopCase):
+    # xfce4-clipman alone, without Xfce's settings daemon: it takes CLIPBOARD_MANAGER but never
+    # answers a hand-over (beside xfsettingsd it answers).
+    wm = "openbox"
 
     def selection_owner(self, name):
         out = self.session.run([desktop.SYSTEM_PYTHON, "-c", OWNER_PROBE, name])
