@@ -92,7 +92,10 @@ def start_compositor(session):
         command = [_kwin_binary(session.workdir), "--virtual",
                    "--xwayland", "--width", "1280", "--height", "800", "--no-lockscreen",
                    "--exit-with-session", script]
-    proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+    # KWin draws its decorations outside the X server: a picture of a framed window comes from
+    # its screenshot interface, which it opens to any client in a test run.
+    compositor_env = dict(env, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+    proc = subprocess.Popen(command, env=compositor_env, stdout=log, stderr=subprocess.STDOUT,
                             start_new_session=True)
     log.close()
     session.procs.append(proc)
@@ -122,6 +125,7 @@ def start_compositor(session):
     display, xauthority = h.wait_for(display_known, timeout=60,
                                      what="%s to start its XWayland" % session.wm)
     env.update({"DISPLAY": display, "XAUTHORITY": xauthority, "WAYLAND_DISPLAY": "wayland-0"})
+    env.pop("KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", None)
     session.display = display
     session.env = env
     # XWayland starts with the compositor's window manager already on it; the program's first
@@ -130,6 +134,48 @@ def start_compositor(session):
                .find("window id #") >= 0, timeout=60,
                what="%s to manage its XWayland display" % session.wm)
     return session
+
+
+# Asks KWin for a picture of an area of the screen (org.kde.KWin.ScreenShot2 over a pipe) and
+# writes its rows as raw BGRA; prints the width and height.
+KWIN_SHOT = """
+import os, sys, dbus
+x, y, w, h, out = [int(a) for a in sys.argv[1:5]] + [sys.argv[5]]
+shot = dbus.Interface(dbus.SessionBus().get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2"),
+                      "org.kde.KWin.ScreenShot2")
+r, wfd = os.pipe()
+meta = shot.CaptureArea(x, y, w, h, {"native-resolution": True}, dbus.types.UnixFd(wfd))
+os.close(wfd)
+data = b""
+while True:
+    chunk = os.read(r, 1 << 16)
+    if not chunk:
+        break
+    data += chunk
+W, H, S = int(meta["width"]), int(meta["height"]), int(meta["stride"])
+with open(out, "wb") as f:
+    f.write(b"".join(data[i * S:i * S + W * 4] for i in range(H)))
+print(W, H)
+"""
+
+
+def framed_screenshot(session, wid, path):
+    """A picture of a window with its frame, as a user sees it; None when none could be made.
+    Under KWin the frame exists only in the compositor, elsewhere it is an X window."""
+    if session.wm != "kwin-wayland":
+        return session.screenshot(wid, os.path.basename(path)) if path else None
+    x, y, w, hh = session.outer_bounds(wid)
+    raw = os.path.join(session.workdir, "kwin-shot.raw")
+    import desktop
+    res = subprocess.run([desktop.SYSTEM_PYTHON, "-c", KWIN_SHOT, str(x), str(y), str(w),
+                          str(hh), raw], env=session.env, capture_output=True, text=True,
+                         timeout=30)
+    if res.returncode != 0:
+        return None
+    width, height = res.stdout.split()[-2:]
+    res = subprocess.run(["convert", "-size", "%sx%s" % (width, height), "-depth", "8",
+                          "bgra:" + raw, path], capture_output=True, timeout=30)
+    return path if res.returncode == 0 else None
 
 
 def _tail(path, lines=20):
@@ -215,9 +261,12 @@ class DesktopCase(h.E2ETestCase):
     def setUp(self):
         super().setUp()
         import desktop
-        self.bus = desktop.SessionBus(self.session.env).start()
-        self.addCleanup(self.bus.stop)
-        self.session.env = self.bus.apply(self.session.env)
+        # A Wayland desktop's display has its private bus already, the compositor's own.
+        self.bus = None
+        if self.session.wm not in COMPOSITORS:
+            self.bus = desktop.SessionBus(self.session.env).start()
+            self.addCleanup(self.bus.stop)
+            self.session.env = self.bus.apply(self.session.env)
         self.daemons = []
         # Last cleanup to run: nothing of the run may be left.
         self.addCleanup(self.assert_nothing_left)
@@ -226,7 +275,8 @@ class DesktopCase(h.E2ETestCase):
         """Ends the daemons, the bus and the display, then finds no process of the run."""
         for daemon in self.daemons:
             daemon.stop()
-        self.bus.stop()
+        if self.bus is not None:
+            self.bus.stop()
         self.session.stop()
         h.wait_for(lambda: not no_process_left(self.tmp), timeout=10,
                    what="every process of the run to end (left: %s)" % no_process_left(self.tmp))

@@ -80,7 +80,10 @@ class FirstStart(rd.DesktopCase):
         h.wait_for(lambda: self.last_row_whole(main), what="the last row to show whole")
         h.wait_for(lambda: self.client_size(main) == DESIGNED_CLIENT,
                    what="the designed client area (now %r)" % (self.client_size(main),))
-        self.session.screenshot(main, "first-start-%s.png" % self.session.wm)
+        folder = h.artifacts_dir()
+        if folder:
+            rd.framed_screenshot(self.session, main,
+                                 os.path.join(folder, "first-start-%s.png" % self.session.wm))
         extents = self.session.cardinals(main, "_NET_FRAME_EXTENTS")
         print("%s: frame extents (left, right, top, bottom) %s" % (self.session.wm, extents),
               file=sys.stderr)
