@@ -12,7 +12,8 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11
       desktop-file-utils appstream dpkg-dev file util-linux git clang-format clang-tidy
       dbus dbus-bin systemd dunst at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib
       lintian devscripts man-db mutter metacity xfwm4 xfce4-settings xfconf trayer python3-dbus dex
-      python3-gi)
+      python3-gi kwin-wayland kwin-style-breeze xwayland tint2 xfce4-panel xfce4-clipman
+      xfce4-notifyd)
 
 case "${1:-}" in
   run) wanted=("${build[@]}") ;;

@@ -36,7 +36,7 @@ void WindowGlue::ActivateForLaunch(QWidget* window, const QByteArray&,
 
 void WindowGlue::EndStartup(const QByteArray&) {}
 
-bool WindowGlue::HandOverClipboard(std::function<void()>) {
+bool WindowGlue::HandOverClipboard(const std::function<void()>&) {
   return false;
 }
 

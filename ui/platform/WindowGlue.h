@@ -52,7 +52,7 @@ class WindowGlue {
   // Asks the clipboard manager to save the clipboard that this program owns (on X11 SAVE_TARGETS
   // on CLIPBOARD_MANAGER) and returns at once; `saved` runs when the manager says it took the
   // text. False when no manager runs. A manager that never answers never calls it back.
-  virtual bool HandOverClipboard(std::function<void()> saved);
+  virtual bool HandOverClipboard(const std::function<void()>& saved);
 };
 
 // Whether the application runs on X11.

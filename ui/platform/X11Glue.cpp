@@ -267,14 +267,14 @@ class X11Glue : public WindowGlue {
     return present;
   }
 
-  bool HandOverClipboard(std::function<void()> saved) override {
+  bool HandOverClipboard(const std::function<void()>& saved) override {
     xcb_connection_t* c = connection_;
     if (!c || answer_ || !ClipboardManagerPresent()) return false;
     // A window of its own asks, so the answer is told apart from Qt's clipboard traffic.
     const xcb_window_t requestor = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor, Root(c), -100, -100, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    answer_ = std::make_unique<SaveAnswer>(requestor, std::move(saved));
+    answer_ = std::make_unique<SaveAnswer>(requestor, saved);
     QCoreApplication::instance()->installNativeEventFilter(answer_.get());
     xcb_convert_selection(c, requestor, Atom(c, "CLIPBOARD_MANAGER"), Atom(c, "SAVE_TARGETS"),
                           Atom(c, "_ZUMBRELO_SAVE_TARGETS"), XCB_CURRENT_TIME);
