@@ -36,16 +36,20 @@ class SettingsFile(h.E2ETestCase):
         main = self.wait_main(prog)
         self.wait_title(main, h.MAIN_TITLE)
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
-        # The file's place and size, outer bounds. On a loaded machine the frame extents may
-        # come only after the map, and the window takes its place then.
-        h.wait_for(lambda: self.session.outer_bounds(main) == (200, 100, 346, 110),
-                   what="the outer bounds (200, 100, 346, 110) (now %s)"
-                   % (self.session.outer_bounds(main),))
+        # The file's place, outer bounds, with the designed client area under whatever frame the
+        # window manager draws. On a loaded machine the frame extents may come only after the
+        # map, and the window takes its place then.
+        def placed():
+            info = self.session.wininfo(main)
+            return (self.session.outer_bounds(main)[:2], (info["w"], info["h"]))
+        h.wait_for(lambda: placed() == ((200, 100), (338, 83)),
+                   what="the outer place (200, 100) and the client 338 x 83 (now %s)"
+                   % (placed(),))
         self.session.screenshot(main, "main-window.png")
         self.boxes.assert_absent(prog, msg="after the notice was dismissed")
         self.assertTrue(prog.running())
 
-        # Closing rewrites the file; unmoved, it is the default file again, byte for byte.
+        # Closing rewrites the file: the default file with the outer size the window has.
         bounds = self.session.outer_bounds(main)
         self.close_window(prog, main)
         prog.wait_exit()
@@ -72,7 +76,8 @@ class SettingsFile(h.E2ETestCase):
                          h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds)))
 
     def test_start_too_large_leaves_file_unchanged(self):
-        data = h.ini_bytes(h.settings_lines(Start="1E400"))
+        # A size of its own: the default file's size would open with the designed client area.
+        data = h.ini_bytes(h.settings_lines(Start="1E400", W="340", H="120"))
         prog = self.launch(data)
         # The read-failure message; the reading stopped before the captions, so the empty
         # caption list is refused next and the title stays the application's.

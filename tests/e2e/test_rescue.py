@@ -12,7 +12,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as h  # noqa: E402
 
-W, H = 346, 110
+# A size of its own (the default file's would open with the designed client area instead).
+W, H = 340, 120
 DESIGNED = (200, 100)
 
 
