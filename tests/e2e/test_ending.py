@@ -196,7 +196,6 @@ class Ending(h.E2ETestCase):
         prog.start()
         self.assertEqual(wait_line(lambda l: l.startswith("registered "), "the restored copy"),
                          "registered %s again" % self.client_id)
-        self.wait_main(prog)
 
     def test_a_failed_logout_save_asks_to_tell_the_user(self):
         prog, main, send, wait_line, seen = self.start_in_session()
