@@ -30,6 +30,11 @@ class AutoHide(h.E2ETestCase):
         prog = self.launch(h.settings_lines(HideWindow=hide))
         wid = self.wait_main(prog)
         h.wait_for(lambda: self.is_viewable(wid), what="the main window to map")
+        # KWin maps the window where Qt first puts the client; the place is the file's only once
+        # the frame is known and the window moved.
+        h.wait_for(lambda: self.session.outer_bounds(wid)[:2] == (200, 100),
+                   what="the window at the file's place (now %r)"
+                   % (self.session.outer_bounds(wid),))
         return prog, wid
 
     def point(self, wid, control):
