@@ -111,7 +111,9 @@ class DamagedFiles(Accidents):
                 prog.stop()
 
     def test_a_byte_order_mark_is_no_content(self):
-        lines = h.settings_lines(Start="46000.5", LabelCaptions=CAPTIONS)
+        # A size of its own, kept as it is (the default file's would open with the designed
+        # client area and be saved as the outer size that gives).
+        lines = h.settings_lines(Start="46000.5", LabelCaptions=CAPTIONS, W="340", H="120")
         utf8 = BOM + "".join(line + "\r\n" for line in lines).encode("utf-8")
         prog = self.new_program(sub="bom")
         prog.write_ini(utf8)

@@ -98,7 +98,9 @@ class MainWindowReach(h.E2ETestCase):
         h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
         width, height = EDT_LIFE_D[2], EDT_LIFE_D[3]
         # The counter has written its texts once the life days are no longer zero.
+        # (An edit not yet painted is black through and through: its white counts too.)
         before = h.wait_for(lambda: (lambda d: d if len(ink_columns(d, width, height)) > 12
+                                     and d.count(b"\xff\xff\xff") > width
                                      else None)(crop_bytes(self.session, main, EDT_LIFE_D)),
                             what="the life days to show")
         self.session.screenshot(main, "main-window-2511.png")
