@@ -7,9 +7,14 @@
 # them a copy of the program with bench/refresh_probe preloaded gives the lag of each refresh
 # behind the clock's second. Then the time from SIGTERM until the process has ended while each of
 # the three start-up message boxes waits (first start, read failure, file error), and the
-# counter benchmark with its tick ratios.
+# counter benchmark with its tick ratios. First of all the start-up table: instructions from exec
+# to the map request and to the first frame (callgrind, which a busy machine does not disturb),
+# resident and private dirty memory 10 s after the map with the mappings that differ, and the
+# time from exec to the map and to the first frame (median of interleaved starts); bench/map_probe,
+# preloaded into both programs, marks the two moments the same way in each.
 # Usage: scripts/bench.sh            (ZUMBRELO_BENCH_SECONDS, ZUMBRELO_BENCH_STARTS to change;
 #                                      ZUMBRELO_HARDEN=OFF measures an unhardened build)
+#        scripts/bench.sh --startup    only the start-up table (ZUMBRELO_BENCH_STARTS, default 11)
 #        scripts/bench.sh --callgrind  instruction profiles of start-up and of 20 s idle instead
 #        scripts/bench.sh --endings    only the endings at the start-up boxes
 set -euo pipefail
@@ -17,7 +22,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 seconds=${ZUMBRELO_BENCH_SECONDS:-60}
 starts=${ZUMBRELO_BENCH_STARTS:-5}
-jobs=${ZUMBRELO_JOBS:-$(nproc)}
+jobs=${ZUMBRELO_JOBS:-8}
 harden=${ZUMBRELO_HARDEN:-ON}
 build=build-bench
 # The unhardened build in a tree of its own, so switching back and forth rebuilds nothing.
@@ -25,7 +30,7 @@ build=build-bench
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZUMBRELO_UI=ON -DZUMBRELO_BENCH=ON \
   -DZUMBRELO_SANITIZE=OFF -DZUMBRELO_FUZZ=OFF -DZUMBRELO_HARDEN="$harden" >/dev/null
-cmake --build "$build" -j"$jobs" --target Zumbrelo minimal_window refresh_probe \
+cmake --build "$build" -j"$jobs" --target Zumbrelo minimal_window refresh_probe map_probe \
   counter_bench >/dev/null
 
 tmp=$(mktemp -d)
@@ -66,8 +71,11 @@ poll 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
 # The program from a folder of its own, counting from a start ten and a half days ago.
 mkdir -p "$tmp/app"
 cp "$build/Zumbrelo" "$tmp/app/Zumbrelo"
+# Written back before it runs: pages of a file not yet on disk count as the process's private dirty.
+sync "$tmp/app/Zumbrelo"
 start=$(awk -v t="$(date +%s)" 'BEGIN { printf "%.10f", (t - 10.5 * 86400) / 86400 + 25569 }')
-printf '[MainWindow]\r\nX=40\r\nY=40\r\nW=346\r\nH=110\r\n\r\n[Prof]\r\nStart=%s\r\nCigsPerDay=20\r\nYensPerBox=280\r\n\r\n' \
+# No panel icon: the bare window has none either.
+printf '[MainWindow]\r\nX=40\r\nY=40\r\nW=346\r\nH=110\r\n\r\n[Prof]\r\nStart=%s\r\nCigsPerDay=20\r\nYensPerBox=280\r\n\r\n[Visual]\r\nShowInPanel=0\r\n\r\n' \
   "$start" >"$tmp/app/Zumbrelo.ini"
 cp "$tmp/app/Zumbrelo.ini" "$tmp/ini.orig"
 minimal=$build/bench/minimal_window
@@ -76,6 +84,7 @@ mkdir -p "$tmp/probed"
 cp "$build/Zumbrelo" "$tmp/probed/Zumbrelo"
 cp "$tmp/ini.orig" "$tmp/probed/Zumbrelo.ini"
 probe=$PWD/$build/bench/librefresh_probe.so
+map_probe=$PWD/$build/bench/libmap_probe.so
 
 # Starts the command after $1 (a name) in the background; sets started_pid and started_ms
 # (from the start until its window is viewable).
@@ -170,6 +179,112 @@ box_endings() {
   done
 }
 
+# The start-up table: the program against the bare window, both with bench/map_probe preloaded
+# and both sending their pixels over the socket (the program's own choice, QT_XCB_NO_MITSHM).
+startup_table() {
+  local n run i out
+  # The bare window with its Japanese label and edit in the program's two faces: the same kind
+  # of program, so that the faces' cost is on both sides.
+  local -A cmd=([program]="$tmp/app/Zumbrelo" [minimal]="$minimal --text")
+  local -A ir_map ir_frame
+  command -v valgrind >/dev/null || { echo "the start-up table needs valgrind" >&2; exit 1; }
+  # Instructions: one warm-up run each (font caches), then the counted one.
+  for n in program minimal program minimal; do
+    out=$tmp/cg.$n
+    rm -f "$out".*
+    cp "$tmp/ini.orig" "$tmp/app/Zumbrelo.ini"
+    # shellcheck disable=SC2086
+    QT_XCB_NO_MITSHM=1 LD_PRELOAD=$map_probe valgrind --tool=callgrind --callgrind-out-file="$out" \
+      ${cmd[$n]} >"$tmp/cg-$n.log" 2>&1 &
+    i=$!
+    pids+=("$i")
+    poll 180 test -s "$out.2" || { echo "$n under callgrind never showed a frame" >&2; cat "$tmp/cg-$n.log" >&2; exit 1; }
+    stop "$i"
+    ir_map[$n]=$(awk '/^(summary|totals):/ { print $2; exit }' "$out.1")
+    ir_frame[$n]=$(awk -v m="${ir_map[$n]}" '/^(summary|totals):/ { print $2 + m; exit }' "$out.2")
+    cp "$out.1" "$build/callgrind.$n.map"
+    cp "$out.2" "$build/callgrind.$n.frame"
+  done
+  # Times: interleaved starts, each from exec until the probe saw the map and the first frame.
+  local -A tmap tframe
+  for n in program minimal; do : >"$tmp/tmap.$n"; : >"$tmp/tframe.$n"; done
+  for run in $(seq 0 "$starts"); do
+    for n in program minimal; do
+      cp "$tmp/ini.orig" "$tmp/app/Zumbrelo.ini"
+      rm -f "$tmp/maplog"
+      local t0=$EPOCHREALTIME
+      # shellcheck disable=SC2086
+      QT_XCB_NO_MITSHM=1 ZUMBRELO_MAP_LOG=$tmp/maplog LD_PRELOAD=$map_probe ${cmd[$n]} \
+        >"$tmp/t-$n.log" 2>&1 &
+      i=$!
+      pids+=("$i")
+      poll 30 grep -q '^frame' "$tmp/maplog" || { echo "$n showed no frame" >&2; cat "$tmp/t-$n.log" >&2; exit 1; }
+      stop "$i"
+      # The first start of each is the warm-up.
+      [ "$run" -gt 0 ] || continue
+      awk -v t0="$t0" '$1 == "map" { printf "%.1f\n", ($2 - t0) * 1000 }' "$tmp/maplog" >>"$tmp/tmap.$n"
+      awk -v t0="$t0" '$1 == "frame" { printf "%.1f\n", ($2 - t0) * 1000 }' "$tmp/maplog" >>"$tmp/tframe.$n"
+    done
+  done
+  for n in program minimal; do
+    tmap[$n]=$(median <"$tmp/tmap.$n")
+    tframe[$n]=$(median <"$tmp/tframe.$n")
+  done
+  # Memory: both side by side, 10 s after their first frame.
+  local -A mpid rss dirty
+  for n in program minimal; do
+    cp "$tmp/ini.orig" "$tmp/app/Zumbrelo.ini"
+    rm -f "$tmp/maplog.$n"
+    # shellcheck disable=SC2086
+    QT_XCB_NO_MITSHM=1 ZUMBRELO_MAP_LOG=$tmp/maplog.$n LD_PRELOAD=$map_probe ${cmd[$n]} \
+      >"$tmp/m-$n.log" 2>&1 &
+    mpid[$n]=$!
+    pids+=("${mpid[$n]}")
+    poll 30 grep -q '^frame' "$tmp/maplog.$n" || { echo "$n showed no frame" >&2; exit 1; }
+  done
+  sleep 10
+  for n in program minimal; do
+    rss[$n]=$(awk '/^Rss:/ { print $2 }' "/proc/${mpid[$n]}/smaps_rollup")
+    dirty[$n]=$(awk '/^Private_Dirty:/ { print $2 }' "/proc/${mpid[$n]}/smaps_rollup")
+    # Per mapping (file, [heap], [stack], anonymous): resident and private dirty KiB.
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = ($6 == "") ? "[anonymous]" : $6; next }
+         /^Rss:/ { r[name] += $2 } /^Private_Dirty:/ { d[name] += $2 }
+         END { for (k in r) print k, r[k], d[k] }' "/proc/${mpid[$n]}/smaps" | sort >"$tmp/maps.$n"
+  done
+  for n in program minimal; do stop "${mpid[$n]}"; done
+
+  echo
+  echo "Start-up against the bare Qt window with its label and edit (both with the map probe, pixels over the socket)"
+  local r='  %-40s %12s %12s %7s %6s\n'
+  # shellcheck disable=SC2059
+  printf "$r" "" program minimal ratio aim
+  mrow() { printf "$r" "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
+  mrow "instructions, exec to map request (M)" "$(awk -v v="${ir_map[program]}" 'BEGIN { printf "%.1f", v / 1e6 }')" \
+    "$(awk -v v="${ir_map[minimal]}" 'BEGIN { printf "%.1f", v / 1e6 }')" ""
+  mrow "instructions, exec to first frame (M)" "$(awk -v v="${ir_frame[program]}" 'BEGIN { printf "%.1f", v / 1e6 }')" \
+    "$(awk -v v="${ir_frame[minimal]}" 'BEGIN { printf "%.1f", v / 1e6 }')" "<=1.15"
+  mrow "exec to map request, median (ms)" "${tmap[program]}" "${tmap[minimal]}" ""
+  mrow "exec to first frame, median (ms)" "${tframe[program]}" "${tframe[minimal]}" "<=1.1"
+  mrow "resident after 10 s (KiB)" "${rss[program]}" "${rss[minimal]}" "<=1.08"
+  mrow "private dirty after 10 s (KiB)" "${dirty[program]}" "${dirty[minimal]}" "<=1.2"
+  for n in program minimal; do
+    echo "  exec to first frame, $n (ms, $starts starts): $(tr '\n' ' ' <"$tmp/tframe.$n")"
+  done
+  echo "  mappings that differ by 16 KiB or more (KiB: resident program/minimal, private dirty program/minimal):"
+  join -a1 -a2 -e0 -o0,1.2,2.2,1.3,2.3 "$tmp/maps.program" "$tmp/maps.minimal" |
+    awk '{ dr = $2 - $3; dd = $4 - $5
+           if (dr >= 16 || dr <= -16 || dd >= 16 || dd <= -16)
+             printf "%d|    %+7d %+7d  %-60s %6d/%-6d %5d/%-5d\n", dr + dd, dr, dd, $1, $2, $3, $4, $5 }' |
+    sort -t'|' -k1,1nr | cut -d'|' -f2-
+  echo "  callgrind profiles: $build/callgrind.{program,minimal}.{map,frame}"
+}
+
+if [ "${1:-}" = "--startup" ]; then
+  starts=${ZUMBRELO_BENCH_STARTS:-11}
+  startup_table
+  exit 0
+fi
+
 if [ "${1:-}" = "--endings" ]; then
   box_endings
   exit 0
@@ -201,6 +316,8 @@ if [ "${1:-}" = "--callgrind" ]; then
   done
   exit 0
 fi
+
+startup_table
 
 # The three contenders: the program, the bare window, and the bare window with Japanese text
 # in the program's two faces (for attribution only; the aims are against the bare window).

@@ -7,7 +7,7 @@ set -euo pipefail
 build=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libgl-dev
        fonts-ipafont-gothic qt6-translations-l10n)
 run=(xvfb openbox)
-test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils xclip
+test=(libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb openbox xdotool wmctrl x11-utils xclip
       faketime imagemagick clang libclang-rt-14-dev python3 locales-all libsm-dev libice-dev acl
       desktop-file-utils appstream dpkg-dev file util-linux git clang-format clang-tidy
       dbus dbus-bin systemd dunst at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib
