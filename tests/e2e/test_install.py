@@ -28,6 +28,9 @@ INSTALLED = [
     "share/doc/zumbrelo/copyright",
     "share/doc/zumbrelo/changelog.gz",
 ]
+# The sizes that desktops look for, rendered from the SVG at build time.
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+INSTALLED += ["share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID) for s in ICON_SIZES]
 USER = "nobody"
 USER_UID = 65534
 USER_GID = 65534
@@ -74,6 +77,16 @@ class InstalledFiles(unittest.TestCase):
         self.assertEqual(found, sorted(INSTALLED))
         mode = os.stat(os.path.join(prefix, "bin/zumbrelo")).st_mode
         self.assertTrue(mode & stat.S_IXOTH)
+        # Each PNG is a picture of its folder's size with an alpha channel (the rounded tile's
+        # corners are clear).
+        for size in ICON_SIZES:
+            path = os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID))
+            with open(path, "rb") as f:
+                head = f.read(26)
+            self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n", path)
+            self.assertEqual(head[12:16], b"IHDR", path)
+            width, height = int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+            self.assertEqual((width, height, head[25]), (size, size, 6), path)
 
     def test_desktop_entry_validates(self):
         path = os.path.join(stage(), INSTALLED[1])

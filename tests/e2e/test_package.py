@@ -23,7 +23,8 @@ PACKAGED = [
     "/usr/share/man/man1/zumbrelo.1.gz",
     "/usr/share/doc/zumbrelo/copyright",
     "/usr/share/doc/zumbrelo/changelog.gz",
-]
+] + ["/usr/share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID)
+     for s in (16, 22, 24, 32, 48, 64, 128, 256)]
 MACHINE_ADMIN = "/var/lib/dpkg"
 # What hardening-check must answer yes to for the packaged program.
 HARDENED = ["Position Independent Executable", "Stack protected", "Read-only relocations",
