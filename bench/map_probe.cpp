@@ -72,12 +72,14 @@ extern "C" Cookie xcb_map_window(void* c, std::uint32_t window) {
 extern "C" Cookie xcb_put_image(void* c, std::uint8_t format, std::uint32_t drawable,
                                 std::uint32_t gc, std::uint16_t width, std::uint16_t height,
                                 std::int16_t x, std::int16_t y, std::uint8_t pad,
-                                std::uint8_t depth, std::uint32_t length, const std::uint8_t* data) {
+                                std::uint8_t depth, std::uint32_t length,
+                                const std::uint8_t* data) {
   using F = Cookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint16_t,
                        std::uint16_t, std::int16_t, std::int16_t, std::uint8_t, std::uint8_t,
                        std::uint32_t, const std::uint8_t*);
   static const F real = Real<F>("xcb_put_image");
-  const Cookie cookie = real(c, format, drawable, gc, width, height, x, y, pad, depth, length, data);
+  const Cookie cookie =
+      real(c, format, drawable, gc, width, height, x, y, pad, depth, length, data);
   Framed();
   return cookie;
 }
@@ -89,10 +91,10 @@ extern "C" Cookie xcb_shm_put_image(void* c, std::uint32_t drawable, std::uint32
                                     std::int16_t dst_x, std::int16_t dst_y, std::uint8_t depth,
                                     std::uint8_t format, std::uint8_t send_event,
                                     std::uint32_t shmseg, std::uint32_t offset) {
-  using F = Cookie (*)(void*, std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t,
-                       std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::int16_t,
-                       std::int16_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t,
-                       std::uint32_t);
+  using F =
+      Cookie (*)(void*, std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t,
+                 std::uint16_t, std::uint16_t, std::uint16_t, std::int16_t, std::int16_t,
+                 std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t);
   static const F real = Real<F>("xcb_shm_put_image");
   const Cookie cookie = real(c, drawable, gc, total_width, total_height, src_x, src_y, src_width,
                              src_height, dst_x, dst_y, depth, format, send_event, shmseg, offset);

@@ -4,7 +4,7 @@
 # Usage: scripts/deps.sh run|test|package
 set -euo pipefail
 
-build=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libgl-dev librsvg2-bin
+build=(g++ cmake make pkg-config qt6-base-dev libxcb1-dev libgl-dev librsvg2-bin
        fonts-ipafont-gothic qt6-translations-l10n)
 run=(xvfb openbox)
 test=(libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb openbox xdotool wmctrl x11-utils xclip

@@ -127,10 +127,12 @@ class Package(h.E2ETestCase):
                       " Zumbrelo counts", fields)
         depends = [d.strip().split(" ")[0] for d in control["Depends"].split(",")]
         # Found by dpkg-shlibdeps, and the faces added by hand.
-        for name in ("libc6", "libqt6widgets6", "libqt6svg6", "libxcb1", "fonts-ipafont-gothic"):
+        for name in ("libc6", "libqt6widgets6", "libxcb1", "fonts-ipafont-gothic"):
             self.assertIn(name, depends)
         # The hand-over channel is a plain local socket: no network library comes along.
         self.assertNotIn("libqt6network6", depends)
+        # The icons are pictures made at build time: no SVG renderer at run time.
+        self.assertNotIn("libqt6svg6", depends)
 
     def check_lintian(self, deb):
         """lintian passes the package with no error or warning; beside it, the same package

@@ -53,6 +53,14 @@ class IniText {
     text_.replace(begin, end - begin, Utf8ToCp932(value));
     return *this;
   }
+  // A key that the default file leaves out, as the line after the line of `after`.
+  IniText& Add(const std::string& after, const std::string& key, const std::string& value) {
+    const std::size_t at = text_.find("\r\n" + after + "=");
+    EXPECT_NE(at, std::string::npos) << after;
+    if (at == std::string::npos) return *this;
+    text_.insert(text_.find("\r\n", at + 2) + 2, key + "=" + Utf8ToCp932(value) + "\r\n");
+    return *this;
+  }
   const std::string& Bytes() const { return text_; }
 
  private:

@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/desktop/AppIcon.h"
 
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QString>
+
+#include "ui/desktop/CommandLine.h"
 
 namespace zumbrelo {
 
 QIcon ApplicationIcon() {
-  QSvgRenderer renderer(QStringLiteral(":/zumbrelo/icon.svg"));
+  // A theme picks the file made for the exact size (the PNGs come before the scalable SVG).
+  const QIcon themed = QIcon::fromTheme(QString::fromLatin1(kAppId));
   QIcon icon;
-  if (!renderer.isValid()) return icon;
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    icon.addPixmap(pixmap);
+  for (int size : kWindowIconSizes) {
+    QPixmap pixmap;
+    if (!themed.isNull()) pixmap = themed.pixmap(size, size);
+    if (pixmap.width() != size || pixmap.height() != size)
+      pixmap = QPixmap(QStringLiteral(":/zumbrelo/icon-%1.png").arg(size));
+    if (!pixmap.isNull()) icon.addPixmap(pixmap);
   }
   return icon;
 }

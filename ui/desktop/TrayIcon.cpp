@@ -98,13 +98,20 @@ TrayIcon::TrayIcon(const QMenu* windowMenu, QObject* parent) : QObject(parent) {
     SetShown(on);
     emit SwitchToggled(on);
   });
+}
 
+void TrayIcon::MakeIcon() {
   icon_ = new QSystemTrayIcon(this);
   icon_->setContextMenu(menu_);
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::Trigger) emit Activated();
   });
-  icon_->setIcon(Draw(QString()));
+  if (ticked_) {
+    figure_ = FromSjis(TrayFigure(lastStart_, lastNow_));
+    drawn_ = true;
+    ++redraws_;
+  }
+  icon_->setIcon(Draw(figure_));
   icon_->setToolTip(QString());
 }
 
@@ -118,12 +125,19 @@ TrayIcon::~TrayIcon() {
 void TrayIcon::SetShown(bool shown) {
   shown_ = shown;
   if (MenuPanel->isChecked() != shown) MenuPanel->setChecked(shown);
+  if (shown && icon_ == nullptr) MakeIcon();
   // Without a tray Qt only remembers the wish and docks the icon when a tray appears.
-  icon_->setVisible(shown);
+  if (icon_ != nullptr) icon_->setVisible(shown);
 }
 
 void TrayIcon::Update(TDateTime start, TDateTime now, const CounterTexts* texts,
                       const QString& caption) {
+  if (icon_ == nullptr) {
+    lastStart_ = start;
+    lastNow_ = now;
+    ticked_ = true;
+    return;
+  }
   const QString figure = FromSjis(TrayFigure(start, now));
   if (!drawn_ || figure != figure_) {
     figure_ = figure;

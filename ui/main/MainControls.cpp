@@ -4,13 +4,19 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QRawFont>
+#include <QStyleOptionFrame>
 #include <QStyleOptionProgressBar>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include "ui/shared/Button.h"
 #include "ui/shared/Controls.h"
@@ -72,11 +78,75 @@ class FlatEdit : public QLineEdit {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    QLineEdit::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(QColor(0x8a, 0x8a, 0x8a));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!PaintLaidOut(painter)) {
+      painter.end();
+      QLineEdit::paintEvent(event);
+      painter.begin(this);
+    }
+    // The frame as four one-pixel bands: the same pixels as a drawn rectangle, at a fraction of
+    // the cost of a stroked path.
+    const QColor line(0x8a, 0x8a, 0x8a);
+    const int w = width(), h = height();
+    painter.fillRect(0, 0, w, 1, line);
+    painter.fillRect(0, h - 1, w, 1, line);
+    painter.fillRect(0, 1, 1, h - 2, line);
+    painter.fillRect(w - 1, 1, 1, h - 2, line);
   }
+
+ private:
+  // QLineEdit's own painting measures its text afresh at each paint. An edit at rest (no focus,
+  // no selection, left to right, its text within its width) draws instead from a layout of its
+  // own, made once for each text: the same pixels at the place QLineEdit puts them. Any other
+  // state is QLineEdit's. Returns whether it painted.
+  bool PaintLaidOut(QPainter& painter) {
+    const QString value = text();
+    if (value.isEmpty() || hasFocus() || hasSelectedText() || echoMode() != Normal ||
+        layoutDirection() != Qt::LeftToRight || alignment() != (Qt::AlignLeft | Qt::AlignVCenter))
+      return false;
+    if (value != laidText_ || font() != laidFont_) {
+      laidText_ = value;
+      laidFont_ = font();
+      layout_.setText(value);
+      layout_.setFont(laidFont_);
+      QTextOption option;
+      option.setFlags(QTextOption::IncludeTrailingSpaces);
+      option.setTextDirection(Qt::LeftToRight);
+      layout_.setTextOption(option);
+      layout_.beginLayout();
+      const QTextLine line = layout_.createLine();
+      layout_.endLayout();
+      laidWidth_ = qRound(line.naturalTextWidth());
+      laidAscent_ = qRound(line.ascent());
+      // A line as high as the highest face among its glyphs (a substitute face may be higher).
+      laidHeight_ = fontMetrics().height();
+      for (const QGlyphRun& run : layout_.glyphRuns())
+        laidHeight_ =
+            std::max(laidHeight_, qRound(run.rawFont().ascent() + run.rawFont().descent()));
+    }
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect r = style()
+                        ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                        .marginsRemoved(textMargins());
+    // QLineEdit's inner margins: two pixels on each side of the line, the line centred.
+    constexpr int kInset = 2;
+    const QRect lineRect(r.x() + kInset, r.y() + (r.height() - laidHeight_ + 1) / 2,
+                         r.width() - 2 * kInset, laidHeight_);
+    const QFontMetrics fm = fontMetrics();
+    if (laidWidth_ + 1 + std::max(0, -fm.minRightBearing()) > lineRect.width()) return false;
+    painter.save();
+    painter.setClipRect(r);
+    painter.setPen(palette().text().color());
+    layout_.draw(&painter, QPoint(lineRect.x(), lineRect.y() - (laidAscent_ - fm.ascent())), {}, r);
+    painter.restore();
+    return true;
+  }
+
+  QTextLayout layout_;
+  QString laidText_;
+  QFont laidFont_;
+  int laidWidth_ = 0, laidAscent_ = 0, laidHeight_ = 0;
 };
 
 }  // namespace

@@ -13,8 +13,11 @@ namespace zumbrelo {
 namespace {
 
 QFont MakeFont(const QString& named, const QString& installed, int pixels) {
+  // The named faces are normally missing here: look them up in the family list that Qt read at
+  // its start, not through hasFamily(), whose alias resolution asks fontconfig afresh.
+  static const QStringList present = QFontDatabase::families();
   QStringList families;
-  if (QFontDatabase::hasFamily(named)) families << named;
+  if (present.contains(named, Qt::CaseInsensitive)) families << named;
   families << installed;
   QFont font;
   font.setFamilies(families);

@@ -9,7 +9,8 @@ namespace zumbrelo {
 
 // The two faces of the windows, each built once: the proportional Gothic (12 pixels) and the
 // fixed-pitch one (13 pixels). The named face comes first only where it is installed, since
-// asking for a missing family makes Qt search every font again.
+// asking for a missing family makes Qt search every font again; whether it is installed is read
+// from the font list once per process.
 const QFont& ProportionalFont();
 const QFont& FixedFont();
 
