@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <QColor>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include "ui/desktop/AppIcon.h"
 #include "ui/desktop/CommandLine.h"
@@ -19,46 +21,47 @@
 namespace zumbrelo {
 namespace {
 
-// The icon theme of the test, put back afterwards.
+// Data folders of the test's own (XDG_DATA_HOME and XDG_DATA_DIRS), put back afterwards.
 class IconTheme : public ::testing::Test {
  protected:
   void SetUp() override {
-    paths_ = QIcon::themeSearchPaths();
-    name_ = QIcon::themeName();
     ASSERT_TRUE(dir_.isValid());
-    QIcon::setThemeSearchPaths({dir_.path()});
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+      saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+      qputenv(name, (dir_.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
+    }
   }
   void TearDown() override {
-    QIcon::setThemeSearchPaths(paths_);
-    QIcon::setThemeName(name_);
+    for (const Saved& s : saved_) {
+      if (s.set)
+        qputenv(s.name, s.value);
+      else
+        qunsetenv(s.name);
+    }
   }
 
-  // A theme named `theme` with the program's icon at `sizes`, each a square of one colour.
-  void MakeTheme(const QString& theme, const QList<int>& sizes, QColor colour) {
-    ASSERT_TRUE(QDir(dir_.path()).mkpath(theme));
-    QStringList folders;
-    for (int size : sizes) folders << QStringLiteral("%1x%1/apps").arg(size);
-    QString index = QStringLiteral("[Icon Theme]\nName=%1\nDirectories=%2\n\n")
-                        .arg(theme, folders.join(QLatin1Char(',')));
+  // The program's icon installed in the hicolor theme of data folder `folder` at `sizes`, each
+  // a square of one colour.
+  void Install(const char* folder, const QList<int>& sizes, QColor colour) {
     for (int size : sizes) {
-      const QString folder = QStringLiteral("%1x%1/apps").arg(size);
-      index += QStringLiteral("[%1]\nSize=%2\nType=Fixed\n\n").arg(folder).arg(size);
-      ASSERT_TRUE(QDir(dir_.path()).mkpath(theme + QLatin1Char('/') + folder));
+      const QString apps = QStringLiteral("%1/%2/icons/hicolor/%3x%3/apps")
+                               .arg(dir_.path(), QLatin1String(folder))
+                               .arg(size);
+      ASSERT_TRUE(QDir().mkpath(apps));
       QImage image(size, size, QImage::Format_ARGB32);
       image.fill(colour);
-      ASSERT_TRUE(image.save(QStringLiteral("%1/%2/%3/%4.png")
-                                 .arg(dir_.path(), theme, folder, QString::fromLatin1(kAppId))));
+      ASSERT_TRUE(
+          image.save(apps + QLatin1Char('/') + QLatin1String(kAppId) + QStringLiteral(".png")));
     }
-    QFile file(dir_.path() + QLatin1Char('/') + theme + QStringLiteral("/index.theme"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(index.toUtf8());
-    file.close();
-    QIcon::setThemeName(theme);
   }
 
+  struct Saved {
+    const char* name;
+    QByteArray value;
+    bool set;
+  };
   QTemporaryDir dir_;
-  QStringList paths_;
-  QString name_;
+  std::vector<Saved> saved_;
 };
 
 QList<int> Sizes(const QIcon& icon) {
@@ -71,11 +74,10 @@ QList<int> Sizes(const QIcon& icon) {
   return sizes;
 }
 
-// Without the program in the icon theme: the pictures built into it, at exactly the window
-// icon's sizes (each size sent to the window manager is part of every window's properties):
-// transparent corners, the green tile, the red bar across the middle.
-TEST_F(IconTheme, WithoutTheThemesIconThePicturesBuiltInAtTheWindowIconsSizes) {
-  MakeTheme(QStringLiteral("empty"), {}, Qt::blue);
+// Not installed: the pictures built into the program, at exactly the window icon's sizes (each
+// size sent to the window manager is part of every window's properties): transparent corners,
+// the green tile, the red bar across the middle.
+TEST_F(IconTheme, NotInstalledThePicturesBuiltInAtTheWindowIconsSizes) {
   const QIcon icon = ApplicationIcon();
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(Sizes(icon), (QList<int>{16, 24, 32, 48}));
@@ -94,16 +96,25 @@ TEST_F(IconTheme, WithoutTheThemesIconThePicturesBuiltInAtTheWindowIconsSizes) {
   }
 }
 
-// Installed, the theme's pictures are taken, size by size; a size the theme lacks comes from
-// the program.
-TEST_F(IconTheme, TheThemesPicturesWhereItHasThem) {
-  MakeTheme(QStringLiteral("blue"), {16, 24, 32}, Qt::blue);
+// Installed, the installed pictures are taken, size by size, from the user's data folder before
+// the system's; a size that is not installed, or a file of another size, comes from the program.
+TEST_F(IconTheme, TheInstalledPicturesWhereThereAreSome) {
+  Install("XDG_DATA_DIRS", {16, 24, 32}, Qt::blue);
+  Install("XDG_DATA_HOME", {16}, Qt::yellow);
+  // A picture of the wrong size in the 48 pixel folder.
+  Install("XDG_DATA_DIRS", {47}, Qt::blue);
+  ASSERT_TRUE(QFile::rename(dir_.path() + QStringLiteral("/XDG_DATA_DIRS/icons/hicolor/47x47"),
+                            dir_.path() + QStringLiteral("/XDG_DATA_DIRS/icons/hicolor/48x48")));
   const QIcon icon = ApplicationIcon();
   EXPECT_EQ(Sizes(icon), (QList<int>{16, 24, 32, 48}));
-  for (int size : {16, 24, 32})
-    EXPECT_EQ(icon.pixmap(size, size).toImage().pixelColor(size / 2, size / 2), QColor(Qt::blue))
-        << size;
-  EXPECT_GT(icon.pixmap(48, 48).toImage().pixelColor(24, 24).red(), 180);
+  const auto middle = [&icon](int size) {
+    return icon.pixmap(size, size).toImage().pixelColor(size / 2, size / 2);
+  };
+  EXPECT_EQ(middle(16), QColor(Qt::yellow));
+  EXPECT_EQ(middle(24), QColor(Qt::blue));
+  EXPECT_EQ(middle(32), QColor(Qt::blue));
+  EXPECT_GT(middle(48).red(), 180);
+  EXPECT_LT(middle(48).green(), 110);
 }
 
 }  // namespace
