@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/desktop/AppIcon.h"
 
+#include <QImageReader>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QString>
@@ -9,20 +10,31 @@
 
 namespace zumbrelo {
 
+namespace {
+
+// A PNG file read by Qt's own reader: with the format given and its detection off, Qt neither
+// loads nor asks its image plugins (which bring an SVG renderer, JPEG and more into the process).
+QPixmap ReadPng(const QString& path) {
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
+}  // namespace
+
 QIcon ApplicationIcon() {
   QIcon icon;
   for (int size : kWindowIconSizes) {
     // The installed pictures are looked up where the package puts them, in the hicolor theme of
     // the data folders: a full theme lookup (QIcon::fromTheme) walks every folder of every theme
-    // and costs more than the rest of the start-up together. The format is named, so that Qt
-    // does not load its image plugins to guess it.
+    // and costs more than the rest of the start-up together.
     const QString installed = QStandardPaths::locate(
         QStandardPaths::GenericDataLocation,
         QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(kAppId)));
     QPixmap pixmap;
-    if (!installed.isEmpty()) pixmap.load(installed, "PNG");
+    if (!installed.isEmpty()) pixmap = ReadPng(installed);
     if (pixmap.width() != size || pixmap.height() != size)
-      pixmap.load(QStringLiteral(":/zumbrelo/icon-%1.png").arg(size), "PNG");
+      pixmap = ReadPng(QStringLiteral(":/zumbrelo/icon-%1.png").arg(size));
     if (!pixmap.isNull()) icon.addPixmap(pixmap);
   }
   return icon;
