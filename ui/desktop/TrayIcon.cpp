@@ -98,21 +98,23 @@ TrayIcon::TrayIcon(const QMenu* windowMenu, QObject* parent) : QObject(parent) {
     SetShown(on);
     emit SwitchToggled(on);
   });
-}
-
-void TrayIcon::MakeIcon() {
+  // The icon's object from the start (a tray may come and go), its pictures once it is shown.
   icon_ = new QSystemTrayIcon(this);
   icon_->setContextMenu(menu_);
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::Trigger) emit Activated();
   });
+  icon_->setToolTip(QString());
+}
+
+void TrayIcon::DrawFirst() {
+  made_ = true;
   if (ticked_) {
     figure_ = FromSjis(TrayFigure(lastStart_, lastNow_));
     drawn_ = true;
     ++redraws_;
   }
   icon_->setIcon(Draw(figure_));
-  icon_->setToolTip(QString());
 }
 
 TrayIcon::~TrayIcon() {
@@ -125,14 +127,14 @@ TrayIcon::~TrayIcon() {
 void TrayIcon::SetShown(bool shown) {
   shown_ = shown;
   if (MenuPanel->isChecked() != shown) MenuPanel->setChecked(shown);
-  if (shown && icon_ == nullptr) MakeIcon();
+  if (shown && !made_) DrawFirst();
   // Without a tray Qt only remembers the wish and docks the icon when a tray appears.
-  if (icon_ != nullptr) icon_->setVisible(shown);
+  icon_->setVisible(shown);
 }
 
 void TrayIcon::Update(TDateTime start, TDateTime now, const CounterTexts* texts,
                       const QString& caption) {
-  if (icon_ == nullptr) {
+  if (!made_) {
     lastStart_ = start;
     lastNow_ = now;
     ticked_ = true;

@@ -5,14 +5,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProxyStyle>
-#include <QRawFont>
 #include <QStyleOptionFrame>
 #include <QStyleOptionProgressBar>
 #include <QTextLayout>
@@ -118,11 +116,8 @@ class FlatEdit : public QLineEdit {
       layout_.endLayout();
       laidWidth_ = qRound(line.naturalTextWidth());
       laidAscent_ = qRound(line.ascent());
-      // A line as high as the highest face among its glyphs (a substitute face may be higher).
-      laidHeight_ = fontMetrics().height();
-      for (const QGlyphRun& run : layout_.glyphRuns())
-        laidHeight_ =
-            std::max(laidHeight_, qRound(run.rawFont().ascent() + run.rawFont().descent()));
+      // A line as high as its face, or as the faces of its glyphs where a substitute is higher.
+      laidHeight_ = std::max(fontMetrics().height(), qRound(line.ascent() + line.descent()));
     }
     QStyleOptionFrame panel;
     initStyleOption(&panel);

@@ -52,9 +52,9 @@ TEST(FlatEdit, PaintsAsQLineEditDoes) {
   } const shapes[] = {
       {21, 18, false}, {19, 18, false}, {29, 19, false}, {30, 19, false}, {77, 20, true}};
   // Figures of every width up to and past the edit's, a substitute face's glyphs, spaces.
-  const char* const texts[] = {"0",     "7",  "59",    "000",        "2511",
-                               "12345", "-3", "  1.5", "   1,234.5", "291.1215",
-                               "１２",  "年", "2年",   " 0",         "999999999999"};
+  const char* const texts[] = {"0",   "7",     "59",           "000",      "2511", "12345",
+                               "-3",  "  1.5", "   1,234.5",   "291.1215", "１２", "年",
+                               "2年", " 0",    "999999999999", "ก1",       "한"};
   int painted = 0;
   for (const Shape& shape : shapes) {
     QLineEdit* edit = MakeEdit(&window, "Edit", QStringLiteral("0"), 0, 0, shape.w, shape.h);
@@ -72,7 +72,7 @@ TEST(FlatEdit, PaintsAsQLineEditDoes) {
     }
     delete edit;
   }
-  EXPECT_EQ(painted, 75);
+  EXPECT_EQ(painted, 85);
 }
 
 // A selected text (copied from the window) is QLineEdit's own painting, highlight and all.
