@@ -72,6 +72,9 @@ class FlatEdit : public QLineEdit {
     setFrame(false);
     setContentsMargins(1, 1, 1, 1);
     setAutoFillBackground(true);
+    // Kept shaped: without the cache a layout frees its glyphs at endLayout() and shapes again at
+    // each draw.
+    layout_.setCacheEnabled(true);
   }
 
  protected:
