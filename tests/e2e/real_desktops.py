@@ -285,3 +285,161 @@ class DesktopCase(h.E2ETestCase):
         d = Daemon(self.session, command, name, env)
         self.daemons.append(d)
         return d
+
+
+# xfce4-session's settings for a test: no ssh or gpg agent (each would outlive the run as a
+# daemon), no log-out prompt, and the session that a first start without a saved one runs: the
+# commands given (the failsafe session's place, here with no window manager or panel).
+XFCE4_SESSION_XML = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-session" version="1.0">
+  <property name="general" type="empty">
+    <property name="FailsafeSessionName" type="string" value="Test"/>
+    <property name="SessionName" type="string" value="Default"/>
+    <property name="SaveOnExit" type="bool" value="true"/>
+    <property name="PromptOnLogout" type="bool" value="false"/>
+  </property>
+  <property name="startup" type="empty">
+    <property name="ssh-agent" type="empty">
+      <property name="enabled" type="bool" value="false"/>
+    </property>
+    <property name="gpg-agent" type="empty">
+      <property name="enabled" type="bool" value="false"/>
+    </property>
+  </property>
+  <property name="sessions" type="empty">
+    <property name="Test" type="empty">
+      <property name="IsFailsafe" type="bool" value="true"/>
+      <property name="Count" type="int" value="%(count)d"/>
+%(clients)s
+    </property>
+  </property>
+</channel>
+"""
+
+XFCE4_SESSION_CLIENT = """      <property name="Client%(n)d_Command" type="array">
+%(values)s
+      </property>
+      <property name="Client%(n)d_Priority" type="int" value="50"/>
+      <property name="Client%(n)d_PerScreen" type="bool" value="false"/>"""
+
+
+class XfceSession:
+    """xfce4-session on the test's display and session bus, with a home of the test's own.
+    XFSM_VERBOSE makes it write what it does, each client's registration and the end of a wait
+    for one ("failed to register in time"), to ~/.xfce4-session.verbose-log, which each start
+    begins afresh. Every autostart entry of the system is hidden in the test's own autostart
+    folder, so it starts nothing beside the session's own clients."""
+
+    NAME = "org.xfce.SessionManager"
+    PATH = "/org/xfce/SessionManager"
+    IFACE = "org.xfce.Session.Manager"
+    # GetState's answers (XfsmManagerState).
+    STARTUP, IDLE = 0, 1
+
+    def __init__(self, case, first_session):
+        """first_session: the commands (argument lists) that a start without a saved session
+        runs."""
+        from xml.sax.saxutils import quoteattr
+        self.case = case
+        self.env = case.session.env
+        self.home = self.env["HOME"]
+        self.daemon = None
+        self.runs = 0
+        channel = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf",
+                               "xfce-perchannel-xml")
+        os.makedirs(channel, exist_ok=True)
+        clients = "\n".join(XFCE4_SESSION_CLIENT % {
+            "n": n, "values": "\n".join('        <value type="string" value=%s/>' % quoteattr(a)
+                                        for a in command)}
+            for n, command in enumerate(first_session))
+        with open(os.path.join(channel, "xfce4-session.xml"), "w") as f:
+            f.write(XFCE4_SESSION_XML % {"count": len(first_session), "clients": clients})
+        autostart = os.path.join(self.env["XDG_CONFIG_HOME"], "autostart")
+        os.makedirs(autostart, exist_ok=True)
+        for folder in (self.env.get("XDG_CONFIG_DIRS") or "/etc/xdg").split(":"):
+            system = os.path.join(folder, "autostart")
+            for name in os.listdir(system) if os.path.isdir(system) else []:
+                if name.endswith(".desktop"):
+                    with open(os.path.join(autostart, name), "w") as f:
+                        f.write("[Desktop Entry]\nType=Application\nName=%s\nHidden=true\n"
+                                % name)
+
+    @property
+    def log_path(self):
+        return os.path.join(self.home, ".xfce4-session.verbose-log")
+
+    def log(self):
+        """What this run of the manager has written so far."""
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode(errors="replace")
+        except OSError:
+            return ""
+
+    def session_file(self):
+        """The saved session of this display, ~/.cache/sessions/xfce4-session-HOST:DISPLAY (the
+        save before it is kept beside it as .bak)."""
+        import socket
+        display = self.env["DISPLAY"].split(".")[0]
+        return os.path.join(self.home, ".cache", "sessions",
+                            "xfce4-session-%s%s" % (socket.gethostname(), display))
+
+    def start(self):
+        """Starts the manager and waits until it has started its session: every client it
+        started has registered or been given up on."""
+        if os.path.exists(self.log_path):
+            os.remove(self.log_path)
+        self.runs += 1
+        self.daemon = self.case.daemon(
+            ["xfce4-session"], "xfce4-session-%d" % self.runs,
+            env={"XFSM_VERBOSE": "1"})
+        began = time.monotonic()
+        h.wait_for(lambda: self.state() == self.IDLE, timeout=60,
+                   what="xfce4-session to start its session")
+        self.startup_seconds = time.monotonic() - began
+        return self
+
+    def call(self, method, *args, check=True):
+        """A method of the manager's D-Bus interface; dbus-send's literal answer."""
+        res = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=" + self.NAME,
+             self.PATH, "%s.%s" % (self.IFACE, method)] + list(args),
+            env=self.env, capture_output=True, timeout=30)
+        if check and res.returncode != 0:
+            raise AssertionError("%s failed: %s" % (method, res.stderr.decode(errors="replace")))
+        return res.stdout.decode(errors="replace") if res.returncode == 0 else None
+
+    def state(self):
+        if not self.daemon.running():
+            raise AssertionError("xfce4-session ended (%s): %s"
+                                 % (self.daemon.proc.returncode, self.daemon.log()[-500:]))
+        out = self.call("GetState", check=False)
+        found = re.search(r"uint32 (\d+)", out or "")
+        return int(found.group(1)) if found else None
+
+    def clients(self):
+        """The clients registered now: {id: its Program property}."""
+        found = {}
+        for path in re.findall(r"/org/xfce/SessionClients/\S+", self.call("ListClients")):
+            answers = []
+            for method in ("GetID", "GetAllSmProperties"):
+                res = subprocess.run(
+                    ["dbus-send", "--session", "--print-reply", "--dest=" + self.NAME, path,
+                     "org.xfce.Session.Client." + method],
+                    env=self.env, capture_output=True, timeout=30)
+                answers.append(res.stdout.decode(errors="replace") if res.returncode == 0
+                               else "")
+            client_id = re.search(r'string "([^"]+)"', answers[0])
+            program = re.search(r'string "Program"\s+variant\s+string "([^"]*)"', answers[1])
+            if client_id:
+                found[client_id.group(1)] = program.group(1) if program else None
+        return found
+
+    def logout(self):
+        """A log-out without a dialog that saves the session; returns once the manager, which
+        ends every client first, has ended."""
+        self.call("Logout", "boolean:false", "boolean:true")
+        proc = self.daemon.proc
+        h.wait_for(lambda: proc.poll() is not None, timeout=60,
+                   what="xfce4-session to end at the log-out (%s)" % self.log()[-800:])
+        self.daemon.stop()

@@ -277,6 +277,104 @@ XFCE4_PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+class SessionRestore(DesktopCase):
+    """xfce4-session saves the program at a log-out and restores it at the next start of the
+    session: the restored copy signs on under the id it had, so the manager neither waits for it
+    nor drops it from the session."""
+
+    GROUP = "[Session: Default]"
+
+    def main_window(self):
+        return h.wait_for(lambda: (self.session.search(name=h.MAIN_TITLE) or [None])[0],
+                          what="the program's main window")
+
+    def our_ids(self, xfsm):
+        return [i for i, program in xfsm.clients().items() if program == self.prog.exe]
+
+    def entry(self, xfsm):
+        """The program's entry in the saved session: its key prefix (ClientN) and its values by
+        key without the prefix."""
+        with open(xfsm.session_file(), encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        group = lines[lines.index(self.GROUP) + 1:]
+        group = group[:next((i for i, l in enumerate(group) if l.startswith("[")), len(group))]
+        values = dict(l.split("=", 1) for l in group if "=" in l)
+        ours = [k.split("_", 1)[0] for k, v in values.items()
+                if k.endswith("_RestartCommand") and v.split(",")[0] == self.prog.exe]
+        self.assertEqual(len(ours), 1, values)
+        return ours[0], {k.split("_", 1)[1]: v for k, v in values.items()
+                         if k.startswith(ours[0] + "_")}
+
+    def write_command(self, xfsm, command):
+        """Puts another restart command in the program's entry of the saved session."""
+        key = self.entry(xfsm)[0] + "_RestartCommand="
+        path = xfsm.session_file()
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        lines = [key + ",".join(command) if l.startswith(key) else l for l in lines]
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def log_out(self, xfsm, wid):
+        """Logs out and returns the program's entry in the saved session, once the manager and
+        the program have ended."""
+        pid = self.session.cardinals(wid, "_NET_WM_PID")[0]
+        xfsm.logout()
+
+        def ended():
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+            except OSError:
+                return True
+        h.wait_for(ended, what="the program to end at the log-out")
+        return self.entry(xfsm)[1]
+
+    def test_a_restored_copy_signs_on_at_once_under_its_old_id(self):
+        self.prog = self.new_program(h.settings_lines())
+        exe = self.prog.exe
+        xfsm = rd.XfceSession(self, [[exe]]).start()
+        gave_up = h.Watch(self, "the session manager giving up on a restored client",
+                          lambda: re.findall(r"Client Id = (\S+) failed to register in time",
+                                             xfsm.log()))
+        # The first session starts the program, which signs on under a new id; the log-out
+        # saves its restart command with that id.
+        wid = self.main_window()
+        (first_id,) = h.wait_for(lambda: self.our_ids(xfsm), what="the program's registration")
+        saved = self.log_out(xfsm, wid)
+        self.assertEqual(saved["ClientId"], first_id)
+        command = saved["RestartCommand"].split(",")
+        self.assertEqual(command[:2], [exe, "-session"], command)
+        self.assertRegex(command[2], "^" + re.escape(first_id) + "_[^ ]+$")
+        self.assertEqual(len(command), 3, command)
+
+        # The next session starts it with that command: it signs on under the same id, and the
+        # manager ends its start-up without waiting for it or giving it up.
+        xfsm.start()
+        print("xfce4-session restored the program in %.2f s" % xfsm.startup_seconds,
+              file=sys.stderr)
+        self.assertEqual(re.findall(r"REGISTER CLIENT \[Previous Id = ([^]]*)\]", xfsm.log()),
+                         [first_id])
+        gave_up.assert_absent(msg="at the end of the start-up")
+        self.assertEqual(self.our_ids(xfsm), [first_id])
+        wid = self.main_window()
+        saved = self.log_out(xfsm, wid)
+        self.assertEqual(saved["ClientId"], first_id)
+        self.assertEqual(saved["RestartCommand"].split(",")[:2], [exe, "-session"])
+        self.assertTrue(saved["RestartCommand"].split(",")[2].startswith(first_id + "_"), saved)
+
+        # The same session with the command as it was before it carried the id: the copy signs
+        # on as a new client, and the manager waits for the old one and then gives it up.
+        self.write_command(xfsm, [exe])
+        xfsm.start()
+        print("xfce4-session gave the copy without its id up after %.2f s"
+              % xfsm.startup_seconds, file=sys.stderr)
+        self.assertEqual(gave_up.look(), [first_id], xfsm.log()[-2000:])
+        ids = self.our_ids(xfsm)
+        self.assertEqual(len(ids), 1, ids)
+        self.assertNotEqual(ids, [first_id])
+        self.log_out(xfsm, self.main_window())
+
 # Prints the owner of a selection (0: none).
 OWNER_PROBE = """
 import sys
