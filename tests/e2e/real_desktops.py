@@ -287,9 +287,11 @@ class DesktopCase(h.E2ETestCase):
         return d
 
 
-# xfce4-session's settings for a test: no ssh or gpg agent (each would outlive the run as a
-# daemon), no log-out prompt, and the session that a first start without a saved one runs: the
-# commands given (the failsafe session's place, here with no window manager or panel).
+# xfce4-session's settings for a test: no ssh or gpg agent (each leaves the manager's process
+# group as a daemon, so a manager that is killed would leave it running), no log-out prompt,
+# and the session that a start without a saved one runs: the commands given, in the failsafe
+# session's place (whose window manager, panel and desktop the harness's own display has no use
+# for).
 XFCE4_SESSION_XML = """<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-session" version="1.0">
   <property name="general" type="empty">
