@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Prints, as JSON, the accessible tree of the application with the given process id: role,
-name, text (for text objects) and value (for value objects) of every object, in tree order."""
+name, depth, text (for text objects), value (for value objects) and extents (screen
+coordinates: x, y, width, height) of every object, in tree order."""
 
 import json
 import sys
@@ -8,8 +9,8 @@ import sys
 import pyatspi
 
 
-def node_info(obj):
-    info = {"role": obj.getRoleName(), "name": obj.name}
+def node_info(obj, depth):
+    info = {"role": obj.getRoleName(), "name": obj.name, "depth": depth}
     try:
         text = obj.queryText()
         info["text"] = text.getText(0, -1)
@@ -19,13 +20,17 @@ def node_info(obj):
         info["value"] = obj.queryValue().currentValue
     except NotImplementedError:
         pass
+    try:
+        info["extents"] = list(obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+    except NotImplementedError:
+        pass
     return info
 
 
 def walk(obj, out, depth=0):
     if obj is None or depth > 30:
         return
-    out.append(node_info(obj))
+    out.append(node_info(obj, depth))
     for i in range(obj.childCount):
         walk(obj.getChildAtIndex(i), out, depth + 1)
 

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-import harness as h
+from waits import kill_group, TIMEOUT, wait_for
 
 
 class SessionBus:
@@ -37,7 +37,7 @@ class SessionBus:
     def stop(self):
         if self.proc is not None:
             self.proc.stdout.close()
-        h.kill_group(self.proc)
+        kill_group(self.proc)
         self.proc = None
 
     def apply(self, env):
@@ -73,7 +73,7 @@ class Dunst:
         self.proc = subprocess.Popen(["dunst", "-config", self.config], env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
-        h.wait_for(self._serving, what="dunst to serve org.freedesktop.Notifications")
+        wait_for(self._serving, what="dunst to serve org.freedesktop.Notifications")
         return self
 
     def _serving(self):
@@ -88,7 +88,7 @@ class Dunst:
         return res.returncode == 0 and b"true" in res.stdout
 
     def stop(self):
-        h.kill_group(self.proc)
+        kill_group(self.proc)
         self.proc = None
 
     def received(self):
@@ -122,7 +122,7 @@ WALKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_walk.py
 SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
-def accessible_tree(env, pid, timeout=h.TIMEOUT):
+def accessible_tree(env, pid, timeout=TIMEOUT):
     """The accessible objects of the program with process id pid, read over AT-SPI by a separate
     Python (pyatspi keeps its bus connection for the life of the process): a list of dicts with
     role, name, text and value, in tree order."""

@@ -15,10 +15,12 @@ import signal
 import subprocess
 import time
 
-import harness as h
+from case import E2ETestCase
+from waits import kill_group, wait_for
+import xclients
 
 # The Wayland compositors: each brings its own X server (XWayland) and picks its display itself.
-COMPOSITORS = h.COMPOSITORS
+COMPOSITORS = xclients.COMPOSITORS
 
 # KWin with the decoration that Plasma ships by default.
 KWINRC = """[org.kde.kdecoration2]
@@ -122,17 +124,17 @@ def start_compositor(session):
             return None
         return (lines[0], lines[1]) if len(lines) >= 2 and lines[0] else None
 
-    display, xauthority = h.wait_for(display_known, timeout=60,
-                                     what="%s to start its XWayland" % session.wm)
+    display, xauthority = wait_for(display_known, timeout=60,
+                                   what="%s to start its XWayland" % session.wm)
     env.update({"DISPLAY": display, "XAUTHORITY": xauthority, "WAYLAND_DISPLAY": "wayland-0"})
     env.pop("KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", None)
     session.display = display
     session.env = env
     # XWayland starts with the compositor's window manager already on it; the program's first
     # map must not come before the X server answers.
-    h.wait_for(lambda: session.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-               .find("window id #") >= 0, timeout=60,
-               what="%s to manage its XWayland display" % session.wm)
+    wait_for(lambda: session.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+             .find("window id #") >= 0, timeout=60,
+             what="%s to manage its XWayland display" % session.wm)
     return session
 
 
@@ -212,12 +214,12 @@ class Daemon:
 
     def stop(self):
         if self.proc is not None:
-            h.kill_group(self.proc, signal.SIGTERM)
+            kill_group(self.proc, signal.SIGTERM)
             try:
                 self.proc.wait(timeout=5)
             except subprocess.TimeoutExpired:
                 pass
-            h.kill_group(self.proc)
+            kill_group(self.proc)
             self.proc = None
 
 
@@ -255,7 +257,7 @@ def client_geometry(session, wid):
     return (int(w.group(1)), int(hh.group(1))) if w and hh else None
 
 
-class DesktopCase(h.E2ETestCase):
+class DesktopCase(E2ETestCase):
     """A test on a private session bus that every daemon and the program share."""
 
     def setUp(self):
@@ -278,8 +280,8 @@ class DesktopCase(h.E2ETestCase):
         if self.bus is not None:
             self.bus.stop()
         self.session.stop()
-        h.wait_for(lambda: not no_process_left(self.tmp), timeout=10,
-                   what="every process of the run to end (left: %s)" % no_process_left(self.tmp))
+        wait_for(lambda: not no_process_left(self.tmp), timeout=10,
+                 what="every process of the run to end (left: %s)" % no_process_left(self.tmp))
 
     def daemon(self, command, name, env=None):
         d = Daemon(self.session, command, name, env)

@@ -8,8 +8,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import case  # noqa: E402
 import desktop  # noqa: E402
-import harness as h  # noqa: E402
+from inifiles import general15, settings_lines, to_datetime_value  # noqa: E402
+from waits import wait_for  # noqa: E402
 
 CLOCK = datetime.datetime(2026, 3, 20, 12, 0, 0)
 START = CLOCK - datetime.timedelta(days=14, hours=13, minutes=20, seconds=5)
@@ -22,7 +24,7 @@ EDIT_NAMES = [
 SECONDS_EDIT = "禁煙継続時間 秒"
 
 
-class AccessibleTree(h.E2ETestCase):
+class AccessibleTree(case.E2ETestCase):
 
     def setUp(self):
         super().setUp()
@@ -31,8 +33,8 @@ class AccessibleTree(h.E2ETestCase):
         self.session.env = desktop.accessibility_env(self.bus.apply(self.session.env))
 
     def test_every_control_is_named_and_the_counter_reads_live(self):
-        lines = h.settings_lines(Start=h.general15(h.to_datetime_value(START)), CigsPerDay="20",
-                                 YensPerBox="280")
+        lines = settings_lines(Start=general15(to_datetime_value(START)), CigsPerDay="20",
+                               YensPerBox="280")
         prog = self.launch(lines, clock=CLOCK)
         self.wait_main(prog)
 
@@ -41,7 +43,7 @@ class AccessibleTree(h.E2ETestCase):
             found = [n for n in nodes if n["role"] in ("text", "entry")]
             return (nodes, found) if len(found) == len(EDIT_NAMES) else None
 
-        nodes, found = h.wait_for(edits, what="the counter's edits")
+        nodes, found = wait_for(edits, what="the counter's edits")
         self.assertEqual(sorted(n["name"] for n in found), sorted(EDIT_NAMES))
         buttons = [n["name"] for n in nodes if n["role"] == "push button"]
         # ClipCapt 0: the clip button shows the half-width caption.
@@ -63,9 +65,9 @@ class AccessibleTree(h.E2ETestCase):
             text = seconds_text()
             return text if text != first else None
 
-        second = h.wait_for(changed, timeout=5.0, interval=0.2, what="the seconds edit to change")
+        second = wait_for(changed, timeout=5.0, interval=0.2, what="the seconds edit to change")
         self.assertRegex(second, r"^\d{1,2}$")
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -14,9 +14,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import ini_bytes, parse_ini, settings_lines  # noqa: E402
+from layout import MAIN_TITLE  # noqa: E402
+from runner import NOBODY, Program  # noqa: E402
+from waits import kill_group, TIMEOUT, wait_for  # noqa: E402
 
-NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
 TEXT_SAVE_FAILED = "設定を保存できませんでした。"
 TEXT_NOT_REGULAR = "通常のファイルではないため、設定ファイルとして読み込みも書き込みもしません"
 BOM = b"\xef\xbb\xbf"
@@ -27,7 +30,7 @@ def claims_folder():
     return os.path.join(pwd.getpwuid(os.geteuid()).pw_dir, ".local", "state", "zumbrelo")
 
 
-class Accidents(h.E2ETestCase):
+class Accidents(case.E2ETestCase):
 
     def start(self, prog):
         prog.start()
@@ -37,8 +40,8 @@ class Accidents(h.E2ETestCase):
     def move(self, main, x, y):
         before = self.session.outer_bounds(main)[:2]
         self.session.run(["xdotool", "windowmove", str(main), str(x), str(y)])
-        h.wait_for(lambda: self.session.outer_bounds(main)[:2] != before,
-                   what="the window to move")
+        wait_for(lambda: self.session.outer_bounds(main)[:2] != before,
+                 what="the window to move")
         return self.session.outer_bounds(main)
 
     def end(self, prog, sig=signal.SIGTERM):
@@ -84,15 +87,15 @@ class Accidents(h.E2ETestCase):
 class DamagedFiles(Accidents):
 
     def test_an_emptied_cut_or_hand_cut_file_gets_the_users_values_back(self):
-        loaded = h.settings_lines(Start="46000.5", CigsPerDay="7")
+        loaded = settings_lines(Start="46000.5", CigsPerDay="7")
         lines_to_prof = loaded[:loaded.index("[Prof]") + 1]
         without_prof = [line for line in loaded
                         if line not in ("[Prof]", "Start=46000.5", "CigsPerDay=7",
                                         "YensPerBox=280")]
         cases = [
             ("emptied", b""),
-            ("cut after its [Prof] line", h.ini_bytes(lines_to_prof)),
-            ("[Prof] removed by hand", h.ini_bytes(without_prof)),
+            ("cut after its [Prof] line", ini_bytes(lines_to_prof)),
+            ("[Prof] removed by hand", ini_bytes(without_prof)),
         ]
         for name, damaged in cases:
             with self.subTest(case=name):
@@ -103,7 +106,7 @@ class DamagedFiles(Accidents):
                     f.write(damaged)
                 x, y, _, _ = self.move(main, 330, 240)
                 self.assertEqual(self.end(prog), 0, prog.output())
-                saved = h.parse_ini(prog.read_ini())
+                saved = parse_ini(prog.read_ini())
                 self.assertEqual(saved["Prof"]["Start"], "46000.5")
                 self.assertEqual(saved["Prof"]["CigsPerDay"], "7")
                 self.assertEqual((saved["MainWindow"]["X"], saved["MainWindow"]["Y"]),
@@ -113,7 +116,7 @@ class DamagedFiles(Accidents):
     def test_a_byte_order_mark_is_no_content(self):
         # A size of its own, kept as it is (the default file's would open with the designed
         # client area and be saved as the outer size that gives).
-        lines = h.settings_lines(Start="46000.5", LabelCaptions=CAPTIONS, W="340", H="120")
+        lines = settings_lines(Start="46000.5", LabelCaptions=CAPTIONS, W="340", H="120")
         utf8 = BOM + "".join(line + "\r\n" for line in lines).encode("utf-8")
         prog = self.new_program(sub="bom")
         prog.write_ini(utf8)
@@ -123,13 +126,13 @@ class DamagedFiles(Accidents):
         self.assertEqual(self.end(prog), 0, prog.output())
         saved = prog.read_ini()
         self.assertFalse(saved.startswith(BOM), saved[:8])
-        self.assertEqual(saved, h.ini_bytes(lines))
+        self.assertEqual(saved, ini_bytes(lines))
         # The next start reads the Shift-JIS file as the same settings.
-        again = h.Program(self.session, prog.folder)
+        again = Program(self.session, prog.folder)
         self.wait_title(self.start(again), "禁煙中")
 
     def test_a_utf8_file_with_what_shift_jis_lacks_is_left_as_it_is(self):
-        lines = h.settings_lines(Start="46000.5")
+        lines = settings_lines(Start="46000.5")
         utf8 = BOM + "".join(line + "\r\n" for line in lines + ["[Note]", "x=\u2603"]
                              ).encode("utf-8")
         prog = self.new_program(sub="snowman")
@@ -177,7 +180,7 @@ class DamagedFiles(Accidents):
         os.makedirs(folder)
         name = os.path.join(os.fsencode(folder), b"caf\xe9.ini")
         with open(name, "wb") as f:
-            f.write(h.ini_bytes(h.settings_lines(Start="46000.5")))
+            f.write(ini_bytes(settings_lines(Start="46000.5")))
         prog = self.command(self.new_program(sub="latin1-prog"),
                             ["--settings", os.fsdecode(name)])
         main = self.start(prog)
@@ -185,7 +188,7 @@ class DamagedFiles(Accidents):
         self.assertEqual(self.end(prog), 0, prog.output())
         self.assertEqual(os.listdir(os.fsencode(folder)), [b"caf\xe9.ini"])
         with open(name, "rb") as f:
-            saved = h.parse_ini(f.read())
+            saved = parse_ini(f.read())
         self.assertEqual(saved["Prof"]["Start"], "46000.5")
         self.assertEqual((saved["MainWindow"]["X"], saved["MainWindow"]["Y"]), (str(x), str(y)))
 
@@ -193,14 +196,14 @@ class DamagedFiles(Accidents):
 class OneFileManyNames(Accidents):
 
     def later_start(self, first, args, env=None, cwd=None):
-        later = self.command(h.Program(self.session, first.folder), args, env, cwd)
+        later = self.command(Program(self.session, first.folder), args, env, cwd)
         later.start()
         self.addCleanup(later.stop)
         status = later.wait_exit()
         return status, later
 
     def test_every_name_of_the_file_and_any_environment_give_one_window(self):
-        first = self.new_program(h.settings_lines(Start="46000.5"))
+        first = self.new_program(settings_lines(Start="46000.5"))
         main = self.start(first)
         before = first.read_ini()
         names = os.path.join(self.tmp, "names")
@@ -225,32 +228,32 @@ class OneFileManyNames(Accidents):
             self.assertEqual(res.returncode, 0, res.stderr)
             self.addCleanup(subprocess.run, ["umount", "-l", mount])
             cases.append(("a bind mount of the folder",
-                              ["--settings", os.path.join(mount, "Zumbrelo.ini")], None, None))
+                          ["--settings", os.path.join(mount, "Zumbrelo.ini")], None, None))
         for name, args, env, cwd in cases:
             with self.subTest(case=name):
                 self.session.run(["xdotool", "windowminimize", str(main)])
-                h.wait_for(lambda: not self.is_viewable(main), what="the window to minimize")
+                wait_for(lambda: not self.is_viewable(main), what="the window to minimize")
                 status, later = self.later_start(first, args, env, cwd)
                 self.assertEqual(status, 0, self.output_of(later))
                 self.assertEqual(self.output_of(later), [])
-                h.wait_for(lambda: self.is_viewable(main), what="the window to come back")
-                self.assertEqual(self.session.search(name=h.MAIN_TITLE), [main])
+                wait_for(lambda: self.is_viewable(main), what="the window to come back")
+                self.assertEqual(self.session.search(name=MAIN_TITLE), [main])
         self.assertEqual(first.read_ini(), before)
         # The positive control: a different file runs a counter of its own.
         other = os.path.join(names, "other.ini")
         with open(other, "wb") as f:
             f.write(before)
-        second = self.command(h.Program(self.session, first.folder), ["--settings", other])
+        second = self.command(Program(self.session, first.folder), ["--settings", other])
         self.addCleanup(second.stop)
         second.start()
-        h.wait_for(lambda: len(self.session.search(name=h.MAIN_TITLE)) == 2,
-                   what="a second counter on another file")
+        wait_for(lambda: len(self.session.search(name=MAIN_TITLE)) == 2,
+                 what="a second counter on another file")
         self.assertTrue(first.running())
 
     def test_bind_mount_of_the_file_as_root(self):
         if os.geteuid() != 0:
             self.skipTest("a bind mount needs root")
-        first = self.new_program(h.settings_lines(Start="46000.5"))
+        first = self.new_program(settings_lines(Start="46000.5"))
         main = self.start(first)
         target = os.path.join(self.tmp, "bound.ini")
         open(target, "wb").close()
@@ -259,12 +262,12 @@ class OneFileManyNames(Accidents):
         self.addCleanup(subprocess.run, ["umount", "-l", target])
         status, later = self.later_start(first, ["--settings", target])
         self.assertEqual(status, 0, self.output_of(later))
-        self.assertEqual(self.session.search(name=h.MAIN_TITLE), [main])
+        self.assertEqual(self.session.search(name=MAIN_TITLE), [main])
 
     def test_another_users_squat_makes_no_second_window(self):
         if os.geteuid() != 0:
             self.skipTest("another user's squat needs root to act as nobody")
-        first = self.new_program(h.settings_lines())
+        first = self.new_program(settings_lines())
         # Before the first start another user takes every place it might have used: the old
         # folder in /tmp and the abstract names of the file's claim.
         squat = "/tmp/zumbrelo-%d" % os.geteuid()
@@ -282,7 +285,7 @@ class OneFileManyNames(Accidents):
                       "print('ready',flush=True); time.sleep(600)\n",
                       "zumbrelo-claim-%d-f-%x-%x" % (os.geteuid(), st.st_dev, st.st_ino)],
             stdout=subprocess.PIPE, start_new_session=True)
-        self.addCleanup(h.kill_group, squatter)
+        self.addCleanup(kill_group, squatter)
         self.assertEqual(squatter.stdout.readline(), b"ready\n")
         env = {"XDG_RUNTIME_DIR": None}
         self.command(first, [], env)
@@ -290,19 +293,19 @@ class OneFileManyNames(Accidents):
         for _ in range(2):
             status, later = self.later_start(first, [], env)
             self.assertEqual(status, 0, self.output_of(later))
-        self.assertEqual(self.session.search(name=h.MAIN_TITLE), [main])
+        self.assertEqual(self.session.search(name=MAIN_TITLE), [main])
 
     def test_a_stopped_first_copy_gets_one_line_and_status_3(self):
-        first = self.new_program(h.settings_lines())
+        first = self.new_program(settings_lines())
         main = self.start(first)
         before = first.read_ini()
         os.kill(first.proc.pid, signal.SIGSTOP)
         self.addCleanup(lambda: first.proc and os.kill(first.proc.pid, signal.SIGCONT))
-        later = self.command(h.Program(self.session, first.folder), [])
+        later = self.command(Program(self.session, first.folder), [])
         began = time.monotonic()
         later.start()
         self.addCleanup(later.stop)
-        status = later.wait_exit(timeout=h.TIMEOUT)
+        status = later.wait_exit(timeout=TIMEOUT)
         took = time.monotonic() - began
         lines = self.output_of(later)
         self.assertEqual(status, 3, lines)
@@ -312,13 +315,13 @@ class OneFileManyNames(Accidents):
         print("a later start on a stopped copy ended after %.2f s" % took, file=sys.stderr)
         os.kill(first.proc.pid, signal.SIGCONT)
         self.assertEqual(first.read_ini(), before)
-        self.assertEqual(self.session.search(name=h.MAIN_TITLE), [main])
+        self.assertEqual(self.session.search(name=MAIN_TITLE), [main])
 
 
 class Endings(Accidents):
 
     def test_a_signal_at_the_save_failure_box_ends_with_1_and_the_line(self):
-        prog = self.new_program(h.settings_lines())
+        prog = self.new_program(settings_lines())
         main = self.start(prog)
         self.move(main, 300, 260)
         # A folder in the file's place: the save at the close cannot write it.
@@ -333,12 +336,12 @@ class Endings(Accidents):
         self.assertTrue(os.path.isdir(prog.ini))
 
     def test_the_x_server_going_away_after_a_move_ends_with_0(self):
-        prog = self.new_program(h.settings_lines())
+        prog = self.new_program(settings_lines())
         main = self.start(prog)
         x, y, _, _ = self.move(main, 310, 270)
-        h.kill_group(self.session.procs[0])
+        kill_group(self.session.procs[0])
         self.assertEqual(prog.wait_exit(), 0, prog.output())
-        saved = h.parse_ini(prog.read_ini())
+        saved = parse_ini(prog.read_ini())
         self.assertEqual((saved["MainWindow"]["X"], saved["MainWindow"]["Y"]), (str(x), str(y)))
 
     def test_no_display_or_a_dead_one_gives_one_line_and_status_1(self):
@@ -363,13 +366,13 @@ class Endings(Accidents):
                 if display:
                     env["DISPLAY"] = display
                 res = subprocess.run([prog.exe], cwd=prog.folder, env=env, capture_output=True,
-                                     timeout=h.TIMEOUT)
+                                     timeout=TIMEOUT)
                 self.assertEqual(res.returncode, 1, res)
                 self.assertEqual(res.stderr.decode().splitlines(), [line])
                 # Nothing of the counter ran: no settings file was made.
                 self.assertFalse(os.path.exists(prog.ini))
         # The control: the same command on the live display opens the window.
-        prog = self.new_program(h.settings_lines(), sub="display-live")
+        prog = self.new_program(settings_lines(), sub="display-live")
         self.start(prog)
 
 
@@ -412,9 +415,10 @@ class Install(unittest.TestCase):
         res = subprocess.run([cmake, "--install", build, "--prefix", empty], capture_output=True,
                              timeout=120)
         self.assertNotEqual(res.returncode, 0)
-        self.assertIn(b"Nothing was installed", res.stderr)
+        # CMake wraps its message at a width, wherever the folder's length puts the break.
+        self.assertIn(b"Nothing was installed", b" ".join(res.stderr.split()), res.stderr)
         self.assertFalse(os.path.exists(empty))
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

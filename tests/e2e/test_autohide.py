@@ -6,7 +6,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import settings_lines  # noqa: E402
+from layout import main_point  # noqa: E402
+from waits import sample_for, wait_for, Watch  # noqa: E402
 
 OUTSIDE = (900, 650)
 # Controls whose mouse moves hide the window, and controls whose moves do not.
@@ -17,29 +20,29 @@ STAY_WATCH = 1.0
 SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
 
 
-class AutoHide(h.E2ETestCase):
+class AutoHide(case.E2ETestCase):
 
     def setUp(self):
         super().setUp()
         self.session.mouse_move(*OUTSIDE)
         # The watches of "it stays" and "it stays hidden"; each test also sees what they deny.
-        self.hidden = h.Watch(self, "the main window hidden", lambda w: not self.is_viewable(w))
-        self.shown = h.Watch(self, "the main window shown", self.is_viewable)
+        self.hidden = Watch(self, "the main window hidden", lambda w: not self.is_viewable(w))
+        self.shown = Watch(self, "the main window shown", self.is_viewable)
 
     def start(self, hide):
-        prog = self.launch(h.settings_lines(HideWindow=hide))
+        prog = self.launch(settings_lines(HideWindow=hide))
         wid = self.wait_main(prog)
-        h.wait_for(lambda: self.is_viewable(wid), what="the main window to map")
+        wait_for(lambda: self.is_viewable(wid), what="the main window to map")
         # KWin maps the window where Qt first puts the client; the place is the file's only once
         # the frame is known and the window moved.
-        h.wait_for(lambda: self.session.outer_bounds(wid)[:2] == (200, 100),
-                   what="the window at the file's place (now %r)"
-                   % (self.session.outer_bounds(wid),))
+        wait_for(lambda: self.session.outer_bounds(wid)[:2] == (200, 100),
+                 what="the window at the file's place (now %r)"
+                 % (self.session.outer_bounds(wid),))
         return prog, wid
 
     def point(self, wid, control):
         info = self.session.wininfo(wid)
-        x, y = h.control_point(control, info["w"])
+        x, y = main_point(control, info["w"])
         # A taller title bar (mutter's) leaves a shorter client area in the same outer bounds,
         # which cuts the bottom row short: aim at what is left of it.
         return info["x"] + x, info["y"] + min(y, info["h"] - 3)
@@ -77,17 +80,17 @@ class AutoHide(h.E2ETestCase):
         self.assertTrue(prog.running())
 
     def test_task_bar_entry_stays_off_after_the_return(self):
-        prog = self.launch(h.settings_lines(HideWindow="1", TaskBarVisualize="0"))
+        prog = self.launch(settings_lines(HideWindow="1", TaskBarVisualize="0"))
         wid = self.wait_main(prog)
-        h.wait_for(lambda: self.is_viewable(wid), what="the main window to map")
-        h.wait_for(lambda: SKIP_TASKBAR in self.session.atoms(wid, "_NET_WM_STATE"),
-                   what="the task-bar entry to go")
+        wait_for(lambda: self.is_viewable(wid), what="the main window to map")
+        wait_for(lambda: SKIP_TASKBAR in self.session.atoms(wid, "_NET_WM_STATE"),
+                 what="the task-bar entry to go")
         self.session.mouse_move(*self.point(wid, "LblByeTimes"))
-        h.wait_for(lambda: not self.is_viewable(wid), what="the window to hide")
+        wait_for(lambda: not self.is_viewable(wid), what="the window to hide")
         self.session.mouse_move(*OUTSIDE)
-        h.wait_for(lambda: self.is_viewable(wid), what="the window to come back")
+        wait_for(lambda: self.is_viewable(wid), what="the window to come back")
         back = self.wait_main(prog)
-        seen = h.sample_for(1.0, lambda: self.session.atoms(back, "_NET_WM_STATE"))
+        seen = sample_for(1.0, lambda: self.session.atoms(back, "_NET_WM_STATE"))
         bad = [states for states in seen if SKIP_TASKBAR not in states]
         self.assertEqual(bad, [], "a task-bar entry after the return in %d of %d samples"
                          % (len(bad), len(seen)))
@@ -104,4 +107,4 @@ class AutoHide(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -7,13 +7,16 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import general15, parse_ini, settings_lines, to_datetime_value  # noqa: E402
+from layout import main_point  # noqa: E402
+from waits import kill_group, read_line, sample_for, TIMEOUT, wait_for, Watch  # noqa: E402
 
 # The clock starts 14 days 13:20:05 after the quit: the report shows hours and minutes only, so
 # the test has 55 seconds before the minute in the first line moves on.
 CLOCK = datetime.datetime(2026, 3, 20, 12, 0, 0)
 START = CLOCK - datetime.timedelta(days=14, hours=13, minutes=20, seconds=5)
-START_TEXT = h.general15(h.to_datetime_value(START))
+START_TEXT = general15(to_datetime_value(START))
 
 REPORT_PLAIN = ["禁煙時間  0年 0月14日13時間20分", "吸わなかった煙草      291本",
                 "浮いたタバコ代       4075円", "延びた寿命\u3000  1日 2時間41分"]
@@ -25,12 +28,12 @@ def report(lines):
     return "".join(line + "\r\n" for line in lines)
 
 
-class ClipboardReport(h.E2ETestCase):
+class ClipboardReport(case.E2ETestCase):
 
     def start_counter(self, extra_lines=(), **changes):
         values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
         values.update(changes)
-        lines = h.settings_lines(**values) + list(extra_lines)
+        lines = settings_lines(**values) + list(extra_lines)
         prog = self.launch(lines, clock=CLOCK)
         wid = self.wait_main(prog)
         self.session.activate(wid)
@@ -43,16 +46,16 @@ class ClipboardReport(h.E2ETestCase):
             self.session.key("Return")
         else:
             info = self.session.wininfo(wid)
-            x, y = h.control_point("BtnClip", info["w"])
+            x, y = main_point("BtnClip", info["w"])
             self.session.click(info["x"] + x, info["y"] + y)
 
     def wait_report(self, expected):
-        return h.wait_for(lambda: self.session.clipboard() == expected,
-                          what="the report on the clipboard (now %r)" % self.session.clipboard())
+        return wait_for(lambda: self.session.clipboard() == expected,
+                        what="the report on the clipboard (now %r)" % self.session.clipboard())
 
     def wait_report_briefly(self, expected):
         try:
-            return h.wait_for(lambda: self.session.clipboard() == expected, timeout=1.0)
+            return wait_for(lambda: self.session.clipboard() == expected, timeout=1.0)
         except AssertionError:
             return False
 
@@ -68,21 +71,21 @@ class ClipboardReport(h.E2ETestCase):
             with self.subTest(Default=default, CopyToBBS=bbs, pressed=how):
                 # Something else owns the clipboard first, so a stale report cannot pass.
                 taker = self.session.take_clipboard("before")
-                h.wait_for(lambda: self.session.clipboard() == "before",
-                           what="xclip to own the clipboard")
+                wait_for(lambda: self.session.clipboard() == "before",
+                         what="xclip to own the clipboard")
                 prog, wid = self.start_counter(Default=default, CopyToBBS=bbs)
                 # A press before the first refresh (100 ms after the start) copies a counter
                 # that still shows zeros, as it would for a user: press again until the report
                 # of the refreshed counter arrives.
                 expected = report(lines)
-                h.wait_for(lambda: self.press_clip(prog, wid, how)
-                           or self.wait_report_briefly(expected),
-                           what="the report on the clipboard (now %r)" % self.session.clipboard())
+                wait_for(lambda: self.press_clip(prog, wid, how)
+                         or self.wait_report_briefly(expected),
+                         what="the report on the clipboard (now %r)" % self.session.clipboard())
                 # ExitProgram off: the window stays and the program goes on.
                 self.assertTrue(prog.running())
                 self.assertTrue(self.is_viewable(wid))
                 prog.stop()
-                h.kill_group(taker)
+                kill_group(taker)
 
     def test_exit_after_copy_keeps_serving_the_report(self):
         prog, wid = self.start_counter(extra_lines=["; dropped by the save"], Default="Clip",
@@ -90,10 +93,10 @@ class ClipboardReport(h.E2ETestCase):
         before = prog.read_ini()
         bounds = self.session.outer_bounds(wid)
         self.press_clip(prog, wid, "keyboard")
-        h.wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
+        wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
         # The close saved the settings: the comment is gone, the values are those of the file.
-        h.wait_for(lambda: prog.read_ini() != before, what="the settings file to be saved")
-        saved = h.parse_ini(prog.read_ini())
+        wait_for(lambda: prog.read_ini() != before, what="the settings file to be saved")
+        saved = parse_ini(prog.read_ini())
         self.assertNotIn(b"; dropped", prog.read_ini())
         self.assertEqual(saved["Prof"]["Start"], START_TEXT)
         self.assertEqual(saved["ClipBoard"], {"CopyToBBS": "1", "ExitProgram": "1"})
@@ -102,14 +105,14 @@ class ClipboardReport(h.E2ETestCase):
         self.assertEqual(self.session.clipboard(), report(REPORT_BBS))
         # Once another program takes the clipboard, nothing keeps the program alive.
         self.session.take_clipboard("mine now")
-        h.wait_for(lambda: self.session.clipboard() == "mine now", what="xclip to own it")
+        wait_for(lambda: self.session.clipboard() == "mine now", what="xclip to own it")
         prog.wait_exit()
 
     def copy_report(self, prog, wid, lines):
         expected = report(lines)
-        h.wait_for(lambda: self.press_clip(prog, wid, "keyboard")
-                   or self.wait_report_briefly(expected),
-                   what="the report on the clipboard (now %r)" % self.session.clipboard())
+        wait_for(lambda: self.press_clip(prog, wid, "keyboard")
+                 or self.wait_report_briefly(expected),
+                 what="the report on the clipboard (now %r)" % self.session.clipboard())
         return expected
 
     def test_copy_then_close_serves_the_report_until_another_program_takes_it(self):
@@ -117,21 +120,21 @@ class ClipboardReport(h.E2ETestCase):
                                        CopyToBBS="0")
         before = prog.read_ini()
         expected = self.copy_report(prog, wid, REPORT_PLAIN)
-        windows = h.Watch(self, "a window of the program", prog.windows)
+        windows = Watch(self, "a window of the program", prog.windows)
         self.assertIn(wid, windows.look())
         # An ordinary close: the window goes and the settings are saved, but without a
         # clipboard manager the process stays to serve the report.
         self.close_window(prog, wid)
-        h.wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
-        h.wait_for(lambda: prog.read_ini() != before, what="the settings file to be saved")
-        self.assertEqual(h.parse_ini(prog.read_ini())["Prof"]["Start"], START_TEXT)
-        seen = h.sample_for(1.0, prog.running)
+        wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
+        wait_for(lambda: prog.read_ini() != before, what="the settings file to be saved")
+        self.assertEqual(parse_ini(prog.read_ini())["Prof"]["Start"], START_TEXT)
+        seen = sample_for(1.0, prog.running)
         self.assertTrue(all(seen), "ended while serving the report in %d of %d samples"
                         % (seen.count(False), len(seen)))
         windows.assert_absent(msg="while the closed program serves the report")
         self.assertEqual(self.session.clipboard(), expected)
         self.session.take_clipboard("mine now")
-        h.wait_for(lambda: self.session.clipboard() == "mine now", what="xclip to own it")
+        wait_for(lambda: self.session.clipboard() == "mine now", what="xclip to own it")
         self.assertEqual(prog.wait_exit(), 0)
 
     def test_clipboard_manager_takes_the_report_and_the_program_ends(self):
@@ -141,10 +144,10 @@ class ClipboardReport(h.E2ETestCase):
         self.close_window(prog, wid)
         # Nobody takes the clipboard: the manager's take-over alone lets the process end.
         self.assertEqual(prog.wait_exit(), 0)
-        self.assertEqual(h.read_line(manager.stdout, h.TIMEOUT), "saved")
+        self.assertEqual(read_line(manager.stdout, TIMEOUT), "saved")
         self.assertNotIn("clipboard manager", prog.output())
         self.assertEqual(self.session.clipboard(), expected)
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

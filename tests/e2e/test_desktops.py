@@ -13,13 +13,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import case  # noqa: E402
 import desktop  # noqa: E402
-import harness as h  # noqa: E402
+from inifiles import general15, settings_lines, to_datetime_value  # noqa: E402
+from runner import MovableClock  # noqa: E402
+from waits import kill_group, wait_for  # noqa: E402
 import real_desktops as rd  # noqa: E402
 
 CLOCK = datetime.datetime(2026, 3, 20, 12, 0, 0)
 START = CLOCK - datetime.timedelta(days=14, hours=13, minutes=20, seconds=5)
-START_TEXT = h.general15(h.to_datetime_value(START))
+START_TEXT = general15(to_datetime_value(START))
 REPORT_BBS = "".join(line + "\r\n" for line in [
     "禁煙時間\u30000年 0月14日13時間20分", "吸わなかった煙草\u3000\u3000\u3000291本",
     "浮いたタバコ代\u3000\u3000\u3000 4075円", "延びた寿命\u3000\u30001日 2時間41分"])
@@ -32,7 +35,7 @@ class DesktopCase(rd.DesktopCase):
     def start_counter(self, **changes):
         values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
         values.update(changes)
-        prog = self.launch(h.settings_lines(**values), clock=CLOCK)
+        prog = self.launch(settings_lines(**values), clock=CLOCK)
         wid = self.wait_main(prog)
         self.session.activate(wid)
         return prog, wid
@@ -49,24 +52,24 @@ class Clipman(DesktopCase):
 
     def test_report_outlives_the_program_with_xfce4_clipman_and_the_exit_is_quick(self):
         clipman = self.daemon(["xfce4-clipman"], "xfce4-clipman")
-        h.wait_for(lambda: self.selection_owner("CLIPBOARD_MANAGER") != 0,
-                   what="xfce4-clipman to take CLIPBOARD_MANAGER")
+        wait_for(lambda: self.selection_owner("CLIPBOARD_MANAGER") != 0,
+                 what="xfce4-clipman to take CLIPBOARD_MANAGER")
         prog, wid = self.start_counter(Default="Clip", CopyToBBS="1", ExitProgram="1")
         # The default button has the focus: Return copies and ends the program.
         self.session.activate(wid)
         self.session.key("Return")
-        h.wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
+        wait_for(lambda: not self.is_viewable(wid), what="the main window to go away")
         # The report is there once the window has gone: served by the program while the
         # manager has not confirmed the hand-over (xfce4-clipman never does), or by the manager
         # once it has taken the clipboard over.
-        h.wait_for(lambda: self.session.clipboard() == REPORT_BBS,
-                   what="the report on the clipboard (now %r)" % self.session.clipboard())
+        wait_for(lambda: self.session.clipboard() == REPORT_BBS,
+                 what="the report on the clipboard (now %r)" % self.session.clipboard())
         if prog.running():
             # Once another program takes the clipboard the program ends, without waiting for
             # the manager on the way out.
             taken = time.monotonic()
             taker = self.session.take_clipboard("mine now")
-            self.addCleanup(h.kill_group, taker)
+            self.addCleanup(kill_group, taker)
             self.assertEqual(prog.wait_exit(), 0)
             print("ended %.2f s after the clipboard was taken" % (time.monotonic() - taken),
                   file=sys.stderr)
@@ -89,10 +92,10 @@ class Notifyd(DesktopCase):
                                "interface='org.freedesktop.Notifications',member='Notify'"],
                               "dbus-monitor")
         notifyd = self.daemon([NOTIFYD], "xfce4-notifyd")
-        h.wait_for(lambda: PanelIcons.bus_has(self, "org.freedesktop.Notifications"),
-                   what="xfce4-notifyd to serve org.freedesktop.Notifications")
-        clock = h.MovableClock(self.tmp, tn.AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
-        prog = self.launch(h.settings_lines(Start=tn.START_TEXT, TaskBarShowTime="1"),
+        wait_for(lambda: PanelIcons.bus_has(self, "org.freedesktop.Notifications"),
+                 what="xfce4-notifyd to serve org.freedesktop.Notifications")
+        clock = MovableClock(self.tmp, tn.AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
+        prog = self.launch(settings_lines(Start=tn.START_TEXT, TaskBarShowTime="1"),
                            clock=clock)
         wid = self.wait_main(prog)
         clock.set(tn.AN_HOUR_BEFORE - datetime.timedelta(seconds=2))
@@ -100,16 +103,16 @@ class Notifyd(DesktopCase):
         clock.set(tn.ONE_WEEK - datetime.timedelta(seconds=2))
         self.wait_title(wid, tn.TITLE_AT_ONE_WEEK)
         # The call carries the icon's pixels: 48 x 48, 4 channels of 8 bits, with alpha.
-        call = h.wait_for(lambda: (lambda log: "member=Notify" in log and log)(monitor.log(None)),
-                          what="the program's Notify call")
+        call = wait_for(lambda: (lambda log: "member=Notify" in log and log)(monitor.log(None)),
+                        what="the program's Notify call")
         self.assertIn('string "image-data"', call)
         hint = call[call.index('string "image-data"'):]
         self.assertRegex(hint, r'struct \{\s*int32 48\s*int32 48\s*int32 192\s*boolean true'
-                               r'\s*int32 8\s*int32 4\s*array of bytes')
+                         r'\s*int32 8\s*int32 4\s*array of bytes')
         # The popup shows the icon: the green of its plate, which no text or frame has.
-        popup = h.wait_for(lambda: (self.session.search(name="xfce4-notifyd") or [None])[0],
-                           what="xfce4-notifyd's popup")
-        h.wait_for(lambda: self.greens(popup) > 100, what="the program's icon in the popup")
+        popup = wait_for(lambda: (self.session.search(name="xfce4-notifyd") or [None])[0],
+                         what="xfce4-notifyd's popup")
+        wait_for(lambda: self.greens(popup) > 100, what="the program's icon in the popup")
         self.session.screenshot(popup, "notification-xfce4-notifyd.png")
         self.assertTrue(notifyd.running(), notifyd.log())
 
@@ -169,7 +172,7 @@ class PanelIcons(DesktopCase):
         panel = self.daemon(["tint2", "-c", config], "tint2")
         for scale in ("1", "2"):
             with self.subTest(scale=scale):
-                lines = h.settings_lines(Start=tray.START_TEXT)
+                lines = settings_lines(Start=tray.START_TEXT)
                 prog = self.launch(lines, clock=tray.CLOCK, sub="scale" + scale,
                                    env={"QT_SCALE_FACTOR": scale})
                 self.wait_main(prog)
@@ -177,14 +180,14 @@ class PanelIcons(DesktopCase):
                 def docked():
                     return [w[1] for w in tray.tree_windows(self.session)
                             if w[3] == '"Zumbrelo" "Zumbrelo"' and w[0] > 8 and w[4] < 100]
-                icon = h.wait_for(lambda: (docked() or [None])[0], what="the icon in tint2")
-                picture = h.wait_for(lambda: (lambda p: p if p and figure_spans(*p) else None)(
+                icon = wait_for(lambda: (docked() or [None])[0], what="the icon in tint2")
+                picture = wait_for(lambda: (lambda p: p if p and figure_spans(*p) else None)(
                     self.icon_picture(icon)), what="the figure across the icon")
                 self.session.screenshot(icon, "tray-tint2-scale%s.png" % scale)
                 print("tint2 at scale %s: the icon is %dx%d" % (scale, picture[1], picture[2]),
                       file=sys.stderr)
                 prog.stop()
-                h.wait_for(lambda: not docked(), what="the icon to leave the tray")
+                wait_for(lambda: not docked(), what="the icon to leave the tray")
         self.assertTrue(panel.running(), panel.log())
 
 
@@ -196,27 +199,27 @@ class PanelIcons(DesktopCase):
         with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
             f.write(XFCE4_PANEL_XML)
         panel = self.daemon(["xfce4-panel", "--disable-wm-check"], "xfce4-panel")
-        h.wait_for(lambda: self.bus_has("org.kde.StatusNotifierWatcher"),
-                   what="xfce4-panel's systray to serve org.kde.StatusNotifierWatcher (%s)"
-                   % panel.log()[-300:])
-        window = h.wait_for(lambda: (self.session.search(name="xfce4-panel", visible=True)
-                                     or [None])[0], what="the panel's window")
-        empty = h.wait_for(lambda: self.icon_picture(window), what="the panel's picture")
+        wait_for(lambda: self.bus_has("org.kde.StatusNotifierWatcher"),
+                 what="xfce4-panel's systray to serve org.kde.StatusNotifierWatcher (%s)"
+                 % panel.log()[-300:])
+        window = wait_for(lambda: (self.session.search(name="xfce4-panel", visible=True)
+                                   or [None])[0], what="the panel's window")
+        empty = wait_for(lambda: self.icon_picture(window), what="the panel's picture")
         for scale in ("1", "2"):
             with self.subTest(scale=scale):
-                lines = h.settings_lines(Start=tray.START_TEXT)
+                lines = settings_lines(Start=tray.START_TEXT)
                 prog = self.launch(lines, clock=tray.CLOCK, sub="scale" + scale,
                                    env={"QT_SCALE_FACTOR": scale})
                 self.wait_main(prog)
-                shown = h.wait_for(lambda: (lambda p: p if p and self.item_shown(p, empty)
-                                            else None)(self.icon_picture(window)),
-                                   what="the item's figure across its icon in the panel")
+                shown = wait_for(lambda: (lambda p: p if p and self.item_shown(p, empty)
+                                          else None)(self.icon_picture(window)),
+                                 what="the item's figure across its icon in the panel")
                 self.session.screenshot(window, "tray-xfce4-panel-scale%s.png" % scale)
                 print("xfce4-panel at scale %s: the icon is %dx%d" % (
                     (scale,) + self.item_box(shown, empty)[2:]), file=sys.stderr)
                 prog.stop()
-                h.wait_for(lambda: self.icon_picture(window) == empty,
-                           what="the item to leave the panel")
+                wait_for(lambda: self.icon_picture(window) == empty,
+                         what="the item to leave the panel")
         self.assertTrue(panel.running(), panel.log())
 
     def bus_has(self, name):
@@ -250,7 +253,7 @@ class PanelIcons(DesktopCase):
         left, top, width, height = box
         data, full_width, _ = picture
         cut = b"".join(data[((top + y) * full_width + left) * 3:((top + y) * full_width + left
-                                                                + width) * 3]
+                                                                 + width) * 3]
                        for y in range(height))
         return figure_spans(cut, width, height)
 
@@ -386,4 +389,4 @@ print(getattr(owner, "id", owner) or 0)
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -7,7 +7,11 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import (  # noqa: E402
+    DEFAULT_CAPTIONS, general15, ini_bytes, settings_lines, to_datetime_value)
+import layout  # noqa: E402
+from waits import wait_for  # noqa: E402
 
 # The title is typed; the Japanese caption is pasted, since typing characters that the keyboard
 # map lacks races with the key map change.
@@ -15,23 +19,12 @@ NEW_TITLE = 'Zum "Q", 1'
 NEW_LIFE = "寿命 +"
 NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
 
-# Dialog places (client coordinates) from the dialog's layout.
-ED_Y = h.DIALOG_YEAR_EDIT
-ED_CAPT_TITLE = (80, 126, 150, 20)
-ED_CAPT_LIFE = (80, 228, 150, 20)
-ED_CIG_PER_DAY = (116, 60, 53, 20)
 
-
-def centre(place):
-    left, top, width, height = place
-    return left + width // 2, top + height // 2
-
-
-class SettingsDialog(h.E2ETestCase):
+class SettingsDialog(case.E2ETestCase):
 
     def input_lines(self):
         # Started 2025-01-02 12:45: the new minutes are typed over 45.
-        lines = h.settings_lines(Start="45659.53125")
+        lines = settings_lines(Start="45659.53125")
         # A comment before the first section, one inside a section, an unknown key, a line
         # without "=" and an unknown section: the save drops the comments and keeps the rest.
         lines.insert(0, "; written by hand")
@@ -48,13 +41,13 @@ class SettingsDialog(h.E2ETestCase):
         self.session.activate(main)
         # The settings button is the default button and has the focus.
         self.session.key("Return")
-        dlg = prog.wait_window(h.DIALOG_TITLE)
+        dlg = prog.wait_window(layout.DIALOG_TITLE)
         self.session.activate(dlg)
 
         # Alt+T slides the cover open; the start-time fields come into view from below.
-        self.session.open_cover(dlg)
+        self.open_cover(dlg)
         info = self.session.wininfo(dlg)
-        x, y = centre(ED_Y)
+        x, y = layout.dialog_point("EdY")
         self.session.click(info["x"] + x, info["y"] + y)
 
         # Year, month and day through the tab order that the open cover sets; the colon in the
@@ -69,26 +62,26 @@ class SettingsDialog(h.E2ETestCase):
         # The colon selects the minutes that the file gave, so "39" replaces them.
         self.session.type_text("22:39")
 
-        x, y = centre(ED_CAPT_TITLE)
+        x, y = layout.dialog_point("EdCaptTitle")
         self.session.click(info["x"] + x, info["y"] + y)
         self.session.key("ctrl+a")
         self.session.type_text(NEW_TITLE)
         self.session.take_clipboard(NEW_LIFE)
-        h.wait_for(lambda: self.session.clipboard() == NEW_LIFE, what="xclip to own it")
-        x, y = centre(ED_CAPT_LIFE)
+        wait_for(lambda: self.session.clipboard() == NEW_LIFE, what="xclip to own it")
+        x, y = layout.dialog_point("EdCaptLife")
         self.session.click(info["x"] + x, info["y"] + y)
         self.session.key("ctrl+a", "ctrl+v")
         self.session.screenshot(dlg, "settings-dialog.png")
 
         # A count that is no integer: the default error display, captioned with the current
         # title, and the dialog stays open.
-        x, y = centre(ED_CIG_PER_DAY)
+        x, y = layout.dialog_point("EdCigPerDay")
         self.session.click(info["x"] + x, info["y"] + y)
         self.session.key("ctrl+a")
         self.session.type_text("abc")
         self.session.key("Escape")
-        box = self.wait_box(prog, title=h.MAIN_TITLE)
-        self.assertEqual(self.box_text(box), h.TEXT_NOT_INTEGER.format(text="abc"))
+        box = self.wait_box(prog, title=layout.MAIN_TITLE)
+        self.assertEqual(self.box_text(box), case.TEXT_NOT_INTEGER.format(text="abc"))
         self.assertEqual(self.box_icon(box), "error")
         self.dismiss_box(prog, box)
         self.assertIn(dlg, prog.windows())
@@ -99,7 +92,7 @@ class SettingsDialog(h.E2ETestCase):
 
         # Escape is OK: it stores, applies and closes.
         self.session.key("Escape")
-        h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+        wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
         self.wait_title(main, NEW_TITLE)
         self.assertTrue(prog.running())
 
@@ -107,22 +100,22 @@ class SettingsDialog(h.E2ETestCase):
         self.close_window(prog, main)
         prog.wait_exit()
 
-        captions = h.DEFAULT_CAPTIONS.split(",")
+        captions = DEFAULT_CAPTIONS.split(",")
         captions[0] = '"%s"' % NEW_TITLE.replace('"', '""')
         captions[4] = '"%s"' % NEW_LIFE
         expected = [line for line in self.input_lines() if not line.startswith(";")]
         changes = {
             "X": str(bounds[0]), "Y": str(bounds[1]), "W": str(bounds[2]), "H": str(bounds[3]),
-            "Start": h.general15(h.to_datetime_value(NEW_START)),
+            "Start": general15(to_datetime_value(NEW_START)),
             "LabelCaptions": ",".join(captions),
         }
         for key, value in changes.items():
             i = next(i for i, line in enumerate(expected) if line.startswith(key + "="))
             expected[i] = "%s=%s" % (key, value)
         self.assertEqual(prog.read_ini().decode("cp932").split("\r\n"),
-                         h.ini_bytes(expected).decode("cp932").split("\r\n"))
-        self.assertEqual(prog.read_ini(), h.ini_bytes(expected))
+                         ini_bytes(expected).decode("cp932").split("\r\n"))
+        self.assertEqual(prog.read_ini(), ini_bytes(expected))
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -10,23 +10,18 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import (  # noqa: E402
+    DEFAULT_CAPTIONS, general15, parse_ini, settings_lines, to_datetime_value)
+import layout  # noqa: E402
+from waits import wait_for, Watch  # noqa: E402
 
 # Started 2025-01-02 12:45.
 START_1245 = "45659.53125"
-# Dialog places (client coordinates) from the dialog's layout.
-ED_Y = (116, 18, 35, 20)
-ED_CAPT_TITLE = (80, 126, 150, 20)
-LABEL_11 = (32, 130, 39, 12)
-BARE = (300, 150)
+ED_Y = layout.dialog_place("EdY")
+BARE = layout.dialog_point("Bare")
 
-
-def centre(place):
-    left, top, width, height = place
-    return left + width // 2, top + height // 2
-
-
-class DialogReach(h.E2ETestCase):
+class DialogReach(case.E2ETestCase):
 
     def crop(self, wid, place):
         left, top, width, height = place
@@ -49,21 +44,18 @@ class DialogReach(h.E2ETestCase):
             return False
         return any(data[i + 2] > data[i] + 80 for i in range(0, len(data), 3))
 
-    def alt_t(self):
-        self.session.run(["xdotool", "keydown", "Alt_L", "key", "t", "keyup", "Alt_L"])
-
     def open_cover(self, dlg):
-        self.alt_t()
-        h.wait_for(lambda: self.year_selected(dlg), timeout=30,
-                   what="the cover open and the year selected")
+        super().open_cover(dlg)
+        wait_for(lambda: self.year_selected(dlg), timeout=30,
+                 what="the cover open and the year selected")
 
     def close_and_read(self, prog, main):
         self.close_window(prog, main)
         prog.wait_exit()
-        return h.parse_ini(prog.read_ini())
+        return parse_ini(prog.read_ini())
 
     def test_minutes_typed_over_after_the_colon(self):
-        prog = self.launch(h.settings_lines(Start=START_1245))
+        prog = self.launch(settings_lines(Start=START_1245))
         main = self.wait_main(prog)
         dlg = self.open_dialog(prog, main)
         self.open_cover(dlg)
@@ -71,13 +63,13 @@ class DialogReach(h.E2ETestCase):
         self.session.key("Tab", "Tab", "Tab")
         self.session.type_text("7:9")
         self.session.key("Escape")
-        h.wait_for(lambda: dlg not in prog.windows(), timeout=30, what="the dialog to close")
+        wait_for(lambda: dlg not in prog.windows(), timeout=30, what="the dialog to close")
         ini = self.close_and_read(prog, main)
         self.assertEqual(ini["Prof"]["Start"],
-                         h.general15(h.to_datetime_value(datetime.datetime(2025, 1, 2, 7, 9))))
+                         general15(to_datetime_value(datetime.datetime(2025, 1, 2, 7, 9))))
 
     def test_right_press_released_on_a_label_keeps_the_cover_open(self):
-        prog = self.launch(h.settings_lines(Start=START_1245))
+        prog = self.launch(settings_lines(Start=START_1245))
         main = self.wait_main(prog)
         dlg = self.open_dialog(prog, main)
         self.open_cover(dlg)
@@ -85,26 +77,26 @@ class DialogReach(h.E2ETestCase):
         border = (ED_Y[0], ED_Y[1], ED_Y[2], 2)
         open_picture = self.picture(dlg, border)
         info = self.session.wininfo(dlg)
-        label = centre(LABEL_11)
+        label = layout.dialog_point("Label11")
         for button in ("3", "2"):
             self.session.run(["xdotool", "mousemove", str(info["x"] + BARE[0]),
                               str(info["y"] + BARE[1]), "mousedown", button,
                               "mousemove", str(info["x"] + label[0]), str(info["y"] + label[1]),
                               "mouseup", button])
         # A closing would cover the year's row within a quarter of a second.
-        moved = h.Watch(self, "the cover over the year's row",
-                        lambda: self.picture(dlg, border) != open_picture)
+        moved = Watch(self, "the cover over the year's row",
+                      lambda: self.picture(dlg, border) != open_picture)
         moved.assert_never(1.0, msg="after the presses released on the label", interval=0.1)
         # The right button released over the bare surface does close it.
         self.session.click(info["x"] + BARE[0], info["y"] + BARE[1], button=3)
         moved.wait(timeout=30, what="the cover to close")
 
     def test_alt_chords_in_a_caption_edit_store_nothing(self):
-        prog = self.launch(h.settings_lines())
+        prog = self.launch(settings_lines())
         main = self.wait_main(prog)
         dlg = self.open_dialog(prog, main)
         info = self.session.wininfo(dlg)
-        x, y = centre(ED_CAPT_TITLE)
+        x, y = layout.dialog_point("EdCaptTitle")
         self.session.click(info["x"] + x, info["y"] + y)
         self.session.key("End")
         self.session.run(["xdotool", "keydown", "Alt_L", "keydown", "Shift_L", "key", "t",
@@ -114,14 +106,14 @@ class DialogReach(h.E2ETestCase):
         # caption with the one letter typed and nothing from the chords.
         self.session.type_text("z")
         self.session.key("Return")
-        h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
-        self.wait_title(main, h.MAIN_TITLE + "z")
+        wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+        self.wait_title(main, layout.MAIN_TITLE + "z")
         ini = self.close_and_read(prog, main)
         self.assertEqual(ini["Visual"]["LabelCaptions"],
-                         h.DEFAULT_CAPTIONS.replace(h.MAIN_TITLE, h.MAIN_TITLE + "z", 1))
+                         DEFAULT_CAPTIONS.replace(layout.MAIN_TITLE, layout.MAIN_TITLE + "z", 1))
 
     def test_escape_during_the_slide_closes_after_it_and_return_opens_no_second_dialog(self):
-        prog = self.launch(h.settings_lines())
+        prog = self.launch(settings_lines())
         main = self.wait_main(prog)
         dlg = self.open_dialog(prog, main)
         # Alt+T, Escape and Return from one client, so that they arrive together.
@@ -131,18 +123,18 @@ class DialogReach(h.E2ETestCase):
         # The slide takes 90 steps of at least 20 ms: the dialog is still there a second later.
         seen = set()
         while time.monotonic() - began < 1.0:
-            shown = prog.windows(h.DIALOG_TITLE)
+            shown = prog.windows(layout.DIALOG_TITLE)
             seen.update(shown)
             # A look that a loaded machine answered only after the slide cannot tell.
             if time.monotonic() - began < 1.5:
                 self.assertIn(dlg, shown, "the dialog went %.2f s after Alt+T"
                               % (time.monotonic() - began))
             time.sleep(0.05)
-        h.wait_for(lambda: not prog.windows(h.DIALOG_TITLE), timeout=30,
-                   what="the dialog to close once the slide is done")
+        wait_for(lambda: not prog.windows(layout.DIALOG_TITLE), timeout=30,
+                 what="the dialog to close once the slide is done")
         ended = time.monotonic()
         while time.monotonic() - ended < 1.5:
-            seen.update(prog.windows(h.DIALOG_TITLE))
+            seen.update(prog.windows(layout.DIALOG_TITLE))
             time.sleep(0.05)
         self.assertEqual(seen, {dlg})
         self.assertTrue(prog.running())
@@ -157,7 +149,7 @@ class DialogReach(h.E2ETestCase):
         ]
         for n, ((x, y), centred, top) in enumerate(cases):
             with self.subTest(x=x, y=y):
-                prog = self.launch(h.settings_lines(X=x, Y=y), sub="case%d" % n)
+                prog = self.launch(settings_lines(X=x, Y=y), sub="case%d" % n)
                 main = self.wait_main(prog)
                 dlg = self.open_dialog(prog, main)
                 mx, my, mw, mh = self.session.outer_bounds(main)
@@ -179,4 +171,4 @@ class DialogReach(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -14,22 +14,24 @@ import shutil
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import (  # noqa: E402
+    general15, ini_bytes, parse_ini, settings_lines, to_datetime_value)
+import layout  # noqa: E402
+from runner import NOBODY  # noqa: E402
+from waits import kill_group, TIMEOUT, wait_for  # noqa: E402
 
 NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
-NEW_START_TEXT = h.general15(h.to_datetime_value(NEW_START))
-# The start-time edit EdY in the dialog's client area.
-ED_Y = (116 + 35 // 2, 18 + 20 // 2)
-NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
+NEW_START_TEXT = general15(to_datetime_value(NEW_START))
+ED_Y = layout.dialog_point("EdY")
 TEXT_SAVE_FAILED = "設定を保存できませんでした。"
-# The cigarettes-per-day edit in the dialog's client area.
-ED_CIGS = (116 + 53 // 2, 60 + 20 // 2)
+ED_CIGS = layout.dialog_point("EdCigPerDay")
 
 
-class Ending(h.E2ETestCase):
+class Ending(case.E2ETestCase):
 
     def start(self, **env):
-        prog = self.new_program(h.settings_lines())
+        prog = self.new_program(settings_lines())
         prog.env_extra.update(env)
         prog.start()
         self.addCleanup(prog.stop)
@@ -39,14 +41,14 @@ class Ending(h.E2ETestCase):
     def move(self, main, x, y):
         """Moves the window as a user would and returns its new outer bounds."""
         self.session.run(["xdotool", "windowmove", str(main), str(x), str(y)])
-        h.wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
-                   what="the window to move")
+        wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
+                 what="the window to move")
         bounds = self.session.outer_bounds(main)
         return bounds
 
     def open_dialog_and_type_date(self, prog, main):
         dlg = self.open_dialog(prog, main)
-        self.session.open_cover(dlg)
+        self.open_cover(dlg)
         info = self.session.wininfo(dlg)
         self.session.click(info["x"] + ED_Y[0], info["y"] + ED_Y[1])
         self.session.key("ctrl+a")
@@ -63,13 +65,13 @@ class Ending(h.E2ETestCase):
 
     def expected(self, start, bounds):
         x, y, w, hgt = bounds
-        return h.ini_bytes(h.settings_lines(Start=start, X=str(x), Y=str(y), W=str(w),
-                                            H=str(hgt)))
+        return ini_bytes(settings_lines(Start=start, X=str(x), Y=str(y), W=str(w),
+                                        H=str(hgt)))
 
     def confirm(self, prog, dlg):
         self.session.key("Escape")  # Escape is OK
-        h.wait_for(lambda: dlg not in prog.windows(), interval=0.01,
-                   what="the dialog to close (%s)" % prog.output())
+        wait_for(lambda: dlg not in prog.windows(), interval=0.01,
+                 what="the dialog to close (%s)" % prog.output())
 
     def test_signals_after_a_dialog_change_and_a_move(self):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
@@ -90,17 +92,17 @@ class Ending(h.E2ETestCase):
         for change_cigs in (False, True):
             with self.subTest(dialog_change=change_cigs):
                 prog, main = self.start()
-                prog.write_ini(h.settings_lines(**theirs))
+                prog.write_ini(settings_lines(**theirs))
                 if change_cigs:
                     # The dialog's OK saves at once: the user's count beside the other start.
                     dlg = self.open_dialog(prog, main)
-                    self.session.open_cover(dlg)
+                    self.open_cover(dlg)
                     info = self.session.wininfo(dlg)
                     self.session.click(info["x"] + ED_CIGS[0], info["y"] + ED_CIGS[1])
                     self.session.key("ctrl+a")
                     self.session.type_text("12")
                     self.confirm(prog, dlg)
-                    prof = h.parse_ini(prog.read_ini())["Prof"]
+                    prof = parse_ini(prog.read_ini())["Prof"]
                     self.assertEqual((prof["Start"], prof["CigsPerDay"]), ("46000", "12"))
                 bounds = self.move(main, 310, 240)
                 os.kill(prog.proc.pid, signal.SIGTERM)
@@ -109,7 +111,7 @@ class Ending(h.E2ETestCase):
                 want = dict(theirs, X=str(x), Y=str(y), W=str(w), H=str(hgt))
                 if change_cigs:
                     want["CigsPerDay"] = "12"
-                self.assertEqual(prog.read_ini(), h.ini_bytes(h.settings_lines(**want)))
+                self.assertEqual(prog.read_ini(), ini_bytes(settings_lines(**want)))
                 prog.stop()
 
     def test_signal_with_the_dialog_open_stores_none_of_its_edits(self):
@@ -125,8 +127,8 @@ class Ending(h.E2ETestCase):
         dlg = self.open_dialog_and_type_date(prog, main)
         self.confirm(prog, dlg)
         os.kill(prog.proc.pid, signal.SIGKILL)
-        prog.proc.wait(timeout=h.TIMEOUT)
-        self.assertEqual(h.parse_ini(prog.read_ini())["Prof"]["Start"], NEW_START_TEXT)
+        prog.proc.wait(timeout=TIMEOUT)
+        self.assertEqual(parse_ini(prog.read_ini())["Prof"]["Start"], NEW_START_TEXT)
 
     def session_manager(self):
         """Starts the test session manager; returns a function that sends it a command and one
@@ -137,7 +139,7 @@ class Ending(h.E2ETestCase):
         manager = subprocess.Popen([manager_exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, env=self.session.env,
                                    start_new_session=True)
-        self.addCleanup(h.kill_group, manager)
+        self.addCleanup(kill_group, manager)
         lines = queue.Queue()
 
         def pump():
@@ -153,7 +155,7 @@ class Ending(h.E2ETestCase):
                     if predicate(seen[-1]):
                         return seen[-1]
                 return None
-            return h.wait_for(found, what="%s from the session manager (seen %r)" % (what, seen))
+            return wait_for(found, what="%s from the session manager (seen %r)" % (what, seen))
 
         def send(command):
             manager.stdin.write(command.encode() + b"\n")
@@ -216,7 +218,7 @@ class Ending(h.E2ETestCase):
         prog.wait_exit()
 
     def test_a_failed_save_at_a_signal_is_reported_and_exits_1(self):
-        prog = self.new_program(h.settings_lines(), sub="locked")
+        prog = self.new_program(settings_lines(), sub="locked")
         runtime = os.path.join(self.tmp, "runtime-nobody")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         shutil.chown(runtime, "nobody", "nogroup")
@@ -239,7 +241,7 @@ class Ending(h.E2ETestCase):
         # (case, the file's bytes or a folder in its place)
         cases = [
             ("first start", None),
-            ("read failure", h.ini_bytes(h.settings_lines(Start="1E400"))),
+            ("read failure", ini_bytes(settings_lines(Start="1E400"))),
             ("file error", "folder"),
         ]
         for name, contents in cases:
@@ -252,9 +254,9 @@ class Ending(h.E2ETestCase):
                         prog.write_ini(contents)
                     prog.start()
                     self.addCleanup(prog.stop)
-                    h.wait_for(lambda: prog.running() and (
-                        h.find_boxes(prog) or h.find_boxes(prog, h.MAIN_TITLE)),
-                        what="the start-up box (%s)" % prog.output())
+                    wait_for(lambda: prog.running() and (
+                        case.find_boxes(prog) or case.find_boxes(prog, layout.MAIN_TITLE)),
+                             what="the start-up box (%s)" % prog.output())
                     after_box = prog.read_ini() if contents != "folder" else None
                     os.kill(prog.proc.pid, sig)
                     self.assertEqual(prog.wait_exit(timeout=10), 0, prog.output())
@@ -266,7 +268,7 @@ class Ending(h.E2ETestCase):
                             self.assertEqual(after_box, contents)
 
     def test_a_hang_up_ignored_at_the_start_stays_ignored(self):
-        prog = self.new_program(h.settings_lines())
+        prog = self.new_program(settings_lines())
         prog.prefix = ["nohup"]
         prog.start()
         self.addCleanup(prog.stop)
@@ -275,7 +277,7 @@ class Ending(h.E2ETestCase):
         # The program still answers: its dialog opens and closes after the hang-up.
         dlg = self.open_dialog(prog, main)
         self.session.key("Escape")
-        h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+        wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
         self.assertTrue(prog.running())
         os.kill(prog.proc.pid, signal.SIGTERM)
         self.assertEqual(prog.wait_exit(), 0)
@@ -285,10 +287,10 @@ class Ending(h.E2ETestCase):
         bounds = self.move(main, 310, 270)
         # The X server ends; the window system connection breaks under the program.
         xvfb = self.session.procs[0]
-        h.kill_group(xvfb)
+        kill_group(xvfb)
         prog.wait_exit()
         self.assertEqual(prog.read_ini(), self.expected("36892", bounds))
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -8,16 +8,21 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import parse_ini  # noqa: E402
+import layout  # noqa: E402
+from waits import wait_for  # noqa: E402
+from xclients import artifacts_dir  # noqa: E402
 import real_desktops as rd  # noqa: E402
 
-DESIGNED_CLIENT = (338, 83)
+DESIGNED_CLIENT = layout.MAIN_CLIENT
 # The tallest client area that the size limits allow, whatever the frame.
 TALLEST_CLIENT = 123
-# The last row (client coordinates): its label and its five edits.
-LIFE_LABEL = (1, 66, 59, 15)
-LIFE_EDITS = [(101, 64, 29, 19), (149, 64, 25, 19), (209, 64, 26, 19), (264, 64, 26, 19),
-              (308, 64, 30, 19)]
+# The last row (client coordinates): its label, with two rows above and three below, and its
+# five edits.
+LIFE_LABEL = tuple(a + b for a, b in zip(layout.main_place("LblLongerLife"), (0, -2, 0, 3)))
+LIFE_EDITS = [layout.main_place(name)
+              for name in ("EdtLifeD", "EdtLifeH", "EdtLifeN", "EdtLifeS", "EdtLifeL")]
 # The progress bars below the designed client area.
 BARS = [(0, 88, 338, 9), (0, 101, 338, 11)]
 
@@ -77,10 +82,10 @@ class FirstStart(rd.DesktopCase):
         self.dismiss_box(prog, self.wait_box(prog))
         main = self.wait_main(prog)
         # Seen first, then measured.
-        h.wait_for(lambda: self.last_row_whole(main), what="the last row to show whole")
-        h.wait_for(lambda: self.client_size(main) == DESIGNED_CLIENT,
-                   what="the designed client area (now %r)" % (self.client_size(main),))
-        folder = h.artifacts_dir()
+        wait_for(lambda: self.last_row_whole(main), what="the last row to show whole")
+        wait_for(lambda: self.client_size(main) == DESIGNED_CLIENT,
+                 what="the designed client area (now %r)" % (self.client_size(main),))
+        folder = artifacts_dir()
         if folder:
             rd.framed_screenshot(self.session, main,
                                  os.path.join(folder, "first-start-%s.png" % self.session.wm))
@@ -90,14 +95,14 @@ class FirstStart(rd.DesktopCase):
 
         # As tall as the window may be: both bars whole.
         self.session.run(["xdotool", "windowsize", str(main), str(DESIGNED_CLIENT[0]), "400"])
-        h.wait_for(lambda: self.client_size(main) == (DESIGNED_CLIENT[0], TALLEST_CLIENT),
-                   what="the tallest client area (now %r)" % (self.client_size(main),))
+        wait_for(lambda: self.client_size(main) == (DESIGNED_CLIENT[0], TALLEST_CLIENT),
+                 what="the tallest client area (now %r)" % (self.client_size(main),))
         below = crop(self.session, main, (0, 116, 338, 4))
         self.assertIsNotNone(below)
         background = below[0][200]
         for bar in BARS:
             with self.subTest(bar=bar):
-                pixels = h.wait_for(lambda: crop(self.session, main, bar), what="the bar's picture")
+                pixels = wait_for(lambda: crop(self.session, main, bar), what="the bar's picture")
                 # Its frame shows along its top and bottom rows.
                 for row in (pixels[0], pixels[-1]):
                     self.assertGreater(sum(p != background for p in row), 300, row[:8])
@@ -108,20 +113,20 @@ class FirstStart(rd.DesktopCase):
         prog.start()
         self.dismiss_box(prog, self.wait_box(prog))
         main = self.wait_main(prog)
-        h.wait_for(lambda: self.client_size(main) == DESIGNED_CLIENT,
-                   what="the designed client area (now %r)" % (self.client_size(main),))
+        wait_for(lambda: self.client_size(main) == DESIGNED_CLIENT,
+                 what="the designed client area (now %r)" % (self.client_size(main),))
         for run in range(2):
             with self.subTest(run=run):
-                outer = h.wait_for(lambda: self.settled(main), what="the window to settle")
+                outer = wait_for(lambda: self.settled(main), what="the window to settle")
                 self.close_window(prog, main)
                 self.assertEqual(prog.wait_exit(), 0)
-                saved = h.parse_ini(prog.read_ini())["MainWindow"]
+                saved = parse_ini(prog.read_ini())["MainWindow"]
                 self.assertEqual(tuple(int(saved[k]) for k in "XYWH"), outer)
                 prog.start()
                 self.addCleanup(prog.stop)
                 main = self.wait_main(prog)
-                h.wait_for(lambda: self.settled(main) == outer,
-                           what="the outer bounds %r (now %r)" % (outer, self.settled(main)))
+                wait_for(lambda: self.settled(main) == outer,
+                         what="the outer bounds %r (now %r)" % (outer, self.settled(main)))
                 self.assertEqual(self.client_size(main), DESIGNED_CLIENT)
 
     def settled(self, wid):
@@ -133,4 +138,4 @@ class FirstStart(rd.DesktopCase):
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

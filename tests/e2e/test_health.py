@@ -12,11 +12,15 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import case  # noqa: E402
 import desktop  # noqa: E402
-import harness as h  # noqa: E402
+from inifiles import general15, settings_lines, to_datetime_value  # noqa: E402
+from runner import MovableClock  # noqa: E402
+from waits import kill_group, read_line, sample_for, TIMEOUT, wait_for, Watch  # noqa: E402
+from xclients import artifacts_dir  # noqa: E402
 
 START = datetime.datetime(2026, 3, 13, 12, 0, 0)
-START_TEXT = h.general15(h.to_datetime_value(START))
+START_TEXT = general15(to_datetime_value(START))
 # Three days and half an hour on: 20 minutes to 72 hours are reached, 2 weeks is next.
 THREE_DAYS_ON = START + datetime.timedelta(days=3, minutes=30)
 HEALTH_TITLE = "健康の回復"
@@ -30,10 +34,10 @@ STEP_72 = "72時間: 気管支がゆるんで呼吸が楽になり、体力が�
 def counting(**changes):
     values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
     values.update(changes)
-    return h.settings_lines(**values)
+    return settings_lines(**values)
 
 
-class HealthCase(h.E2ETestCase):
+class HealthCase(case.E2ETestCase):
 
     def setUp(self):
         super().setUp()
@@ -43,10 +47,10 @@ class HealthCase(h.E2ETestCase):
 
     def menu_item(self, prog, main, letter):
         """Shift+F10 in the main window, then the item's letter."""
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
         self.session.activate(main)
         self.session.key("shift+F10")
-        h.wait_for(lambda: len(prog.windows()) > 1, what="the context menu")
+        wait_for(lambda: len(prog.windows()) > 1, what="the context menu")
         self.session.key(letter)
 
 
@@ -65,12 +69,12 @@ class HealthWindow(HealthCase):
         main = self.wait_main(prog)
         self.menu_item(prog, main, "h")
         wid = prog.wait_window(HEALTH_TITLE)
-        h.wait_for(lambda: self.is_viewable(wid), what="the window to map")
+        wait_for(lambda: self.is_viewable(wid), what="the window to map")
 
         def filled():
             cells = self.cells(prog)
             return cells if len(cells) == 33 and cells[2] else None
-        cells = h.wait_for(filled, what="the steps' cells")
+        cells = wait_for(filled, what="the steps' cells")
         rows = [cells[i:i + 3] for i in range(0, 33, 3)]
         self.assertEqual([(r[0], r[2]) for r in rows[:5]], REACHED)
         self.assertEqual(rows[5][0], "2～12週間")
@@ -83,11 +87,11 @@ class HealthWindow(HealthCase):
         # Modeless: the main window still counts behind it; Escape closes it.
         self.session.activate(wid)
         self.session.key("Escape")
-        h.wait_for(lambda: not prog.windows(HEALTH_TITLE), what="the window to close")
+        wait_for(lambda: not prog.windows(HEALTH_TITLE), what="the window to close")
         self.assertTrue(prog.running())
 
     def screenshot(self, wid, name):
-        d = h.artifacts_dir()
+        d = artifacts_dir()
         if d is None:
             return
         self.session.run(["import", "-window", hex(self.session.frame_window(wid)),
@@ -100,11 +104,11 @@ class NextStepAndCrossing(HealthCase):
         watcher = subprocess.Popen([desktop.SYSTEM_PYTHON, WATCHER, "watch"],
                                    env=self.session.env, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(lambda: (watcher.stdout.close(), h.kill_group(watcher)))
-        self.assertEqual(h.read_line(watcher.stdout, h.TIMEOUT), "ready")
+        self.addCleanup(lambda: (watcher.stdout.close(), kill_group(watcher)))
+        self.assertEqual(read_line(watcher.stdout, TIMEOUT), "ready")
         prog = self.launch(counting(), clock=THREE_DAYS_ON)
         self.wait_main(prog)
-        item = json.loads(h.read_line(watcher.stdout, h.TIMEOUT))
+        item = json.loads(read_line(watcher.stdout, TIMEOUT))
 
         def tip():
             res = subprocess.run([desktop.SYSTEM_PYTHON, WATCHER, "read", item["service"],
@@ -115,7 +119,7 @@ class NextStepAndCrossing(HealthCase):
             r = json.loads(res.stdout)
             text = r["tooltip_title"] + "\n" + r["tooltip_text"]
             return text if "次は" in text else None
-        text = h.wait_for(tip, what="the next step in the tooltip")
+        text = wait_for(tip, what="the next step in the tooltip")
         self.assertRegex(text, r"次は 2～12週間: あと 10日 23時間 (29|30)分")
 
     def test_crossing_72_hours_sends_its_text_in_the_notification(self):
@@ -125,7 +129,7 @@ class NextStepAndCrossing(HealthCase):
         def mine():
             return [n for n in dunst.received() if n.get("appname") == "Zumbrelo"]
         at72 = START + datetime.timedelta(hours=72)
-        clock = h.MovableClock(self.tmp, at72 - datetime.timedelta(minutes=5))
+        clock = MovableClock(self.tmp, at72 - datetime.timedelta(minutes=5))
         prog = self.launch(counting(TaskBarShowTime="1"), clock=clock)
         main = self.wait_main(prog)
         # The title shows a refresh a little before, then the one at 72 hours.
@@ -133,7 +137,7 @@ class NextStepAndCrossing(HealthCase):
         self.wait_title(main, "２３：５９  [2d]")
         clock.set(at72 - datetime.timedelta(seconds=2))
         self.wait_title(main, "０：００  [3d]")
-        got = h.wait_for(mine, timeout=5.0, interval=0.2, what="the notification at 72 hours")
+        got = wait_for(mine, timeout=5.0, interval=0.2, what="the notification at 72 hours")
         self.assertEqual([n["summary"] for n in got], ["禁煙 3日"])
         self.assertEqual(got[0]["body"],
                          STEP_72 + "\n吸わなかった煙草 60.0000本\n浮いたタバコ代 840.000円")
@@ -144,8 +148,8 @@ class Missed(HealthCase):
     def test_stopped_before_three_days_started_after_tells_it_once(self):
         dunst = desktop.Dunst(self.tmp, self.session.env).start()
         self.addCleanup(dunst.stop)
-        notes = h.Watch(self, "a notification of the program",
-                        lambda: [n for n in dunst.received() if n.get("appname") == "Zumbrelo"])
+        notes = Watch(self, "a notification of the program",
+                      lambda: [n for n in dunst.received() if n.get("appname") == "Zumbrelo"])
         # One day was told in an earlier run.
         lines = counting(TaskBarShowTime="1")
         i = lines.index("YensPerBox=280")
@@ -175,11 +179,11 @@ class Missed(HealthCase):
         prog.start()
         main = self.wait_main(prog)
         self.wait_title(main, "６：００  [3d]")
-        counts = h.sample_for(3.0, lambda: len(notes.look()), interval=0.3)
+        counts = sample_for(3.0, lambda: len(notes.look()), interval=0.3)
         self.assertEqual(set(counts), {1}, counts)
         self.close_window(prog, main)
         self.assertEqual(prog.wait_exit(), 0)
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -12,11 +12,16 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import case  # noqa: E402
 import desktop  # noqa: E402
-import harness as h  # noqa: E402
+from inifiles import (  # noqa: E402
+    general15, ini_bytes, parse_ini, settings_lines, to_datetime_value)
+from layout import MAIN_TITLE  # noqa: E402
+from waits import wait_for  # noqa: E402
+from xclients import artifacts_dir  # noqa: E402
 
 START = datetime.datetime(2026, 3, 13, 12, 0, 0)
-START_TEXT = h.general15(h.to_datetime_value(START))
+START_TEXT = general15(to_datetime_value(START))
 CLOCK = START + datetime.timedelta(days=3, minutes=30)
 HISTORY_TITLE = "禁煙の記録"
 RESTART_ASK = "今の禁煙を記録に残して、今から数え直しますか？"
@@ -26,10 +31,10 @@ ENTRY = "io.github.zumbrelo.Zumbrelo.desktop"
 def counting(**changes):
     values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
     values.update(changes)
-    return h.settings_lines(**values)
+    return settings_lines(**values)
 
 
-class HistoryCase(h.E2ETestCase):
+class HistoryCase(case.E2ETestCase):
 
     def setUp(self):
         super().setUp()
@@ -40,13 +45,13 @@ class HistoryCase(h.E2ETestCase):
     def menu_item(self, windows, main, letter):
         """Shift+F10 in the main window, then the item's letter; returns once the menu closed.
         windows() lists the program's windows."""
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
         self.session.activate(main)
         before = set(windows())
         self.session.key("shift+F10")
-        menu = h.wait_for(lambda: set(windows()) - before, what="the context menu")
+        menu = wait_for(lambda: set(windows()) - before, what="the context menu")
         self.session.key(letter)
-        h.wait_for(lambda: not menu & set(windows()), what="the menu to close")
+        wait_for(lambda: not menu & set(windows()), what="the menu to close")
 
     def tree(self, prog):
         return desktop.accessible_tree(self.session.env, prog.proc.pid)
@@ -57,7 +62,7 @@ class HistoryCase(h.E2ETestCase):
         self.session.activate(box)
         # いいえ has the focus; Tab moves it to はい.
         self.session.key(*(["Tab", "space"] if yes else ["space"]))
-        h.wait_for(lambda: box not in prog.windows(), what="the question to close")
+        wait_for(lambda: box not in prog.windows(), what="the question to close")
 
 
 class FreshStart(HistoryCase):
@@ -69,11 +74,11 @@ class FreshStart(HistoryCase):
         self.answer(prog, yes=True)
 
         def saved():
-            ini = h.parse_ini(prog.read_ini())
+            ini = parse_ini(prog.read_ini())
             return ini if "History" in ini else None
-        ini = h.wait_for(saved, what="the history in the file")
+        ini = wait_for(saved, what="the history in the file")
         new_start = float(ini["Prof"]["Start"])
-        old_start = h.to_datetime_value(START)
+        old_start = to_datetime_value(START)
         entries = list(ini["History"].items())
         self.assertEqual(len(entries), 1, entries)
         key, value = entries[0]
@@ -93,14 +98,14 @@ class FreshStart(HistoryCase):
         main = self.wait_main(prog)
         self.menu_item(prog.windows, main, "r")
         wid = prog.wait_window(HISTORY_TITLE)
-        h.wait_for(lambda: self.is_viewable(wid), what="the history window to map")
+        wait_for(lambda: self.is_viewable(wid), what="the history window to map")
 
         def listed():
             nodes = self.tree(prog)
             cells = [n["name"] for n in nodes if n["role"] == "table cell"]
             labels = [n["name"] for n in nodes if n["role"] == "label"]
             return (cells, labels) if len(cells) == 10 else None
-        cells, labels = h.wait_for(listed, what="two attempts in the list")
+        cells, labels = wait_for(listed, what="two attempts in the list")
         current, old = cells[:5], cells[5:]
         self.assertEqual(current[1], "継続中")
         self.assertRegex(current[2], r"^1日 0時間 [45]分$")
@@ -116,7 +121,7 @@ class FreshStart(HistoryCase):
         self.screenshot(wid, "history-window.png")
         self.session.activate(wid)
         self.session.key("Escape")
-        h.wait_for(lambda: not prog.windows(HISTORY_TITLE), what="the window to close")
+        wait_for(lambda: not prog.windows(HISTORY_TITLE), what="the window to close")
 
     def test_no_changes_nothing(self):
         prog = self.launch(counting(), clock=CLOCK)
@@ -128,14 +133,14 @@ class FreshStart(HistoryCase):
         self.assertTrue(prog.running())
 
     def screenshot(self, wid, name):
-        d = h.artifacts_dir()
+        d = artifacts_dir()
         if d is None:
             return
         self.session.run(["import", "-window", hex(self.session.frame_window(wid)),
                           os.path.join(d, name)], timeout=30)
 
 
-class HistoryFile(h.E2ETestCase):
+class HistoryFile(case.E2ETestCase):
 
     def run_and_close(self, data):
         prog = self.new_program(sub="bytes")
@@ -143,7 +148,7 @@ class HistoryFile(h.E2ETestCase):
         prog.start()
         self.addCleanup(prog.stop)
         main = self.wait_main(prog)
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
         self.close_window(prog, main)
         self.assertEqual(prog.wait_exit(), 0)
         return prog
@@ -151,12 +156,12 @@ class HistoryFile(h.E2ETestCase):
     def test_without_the_section_byte_for_byte_with_a_damaged_entry_kept_and_named(self):
         # The file as the program writes it for a window that stays where the file says.
         prog = self.new_program(sub="probe")
-        plain = h.ini_bytes(counting())
+        plain = ini_bytes(counting())
         prog.write_ini(plain)
         prog.start()
         self.addCleanup(prog.stop)
         main = self.wait_main(prog)
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
         self.close_window(prog, main)
         self.assertEqual(prog.wait_exit(), 0)
         written = prog.read_ini()
@@ -182,7 +187,7 @@ class Desktop(HistoryCase):
         main = self.wait_main(prog)
         entry = os.path.join(config, "autostart", ENTRY)
         self.menu_item(prog.windows, main, "l")
-        h.wait_for(lambda: os.path.exists(entry), what="the autostart entry")
+        wait_for(lambda: os.path.exists(entry), what="the autostart entry")
         with open(entry, encoding="utf-8") as f:
             text = f.read()
         self.assertIn('\nExec="%s" --settings "%s"\n' % (prog.exe, os.path.realpath(prog.ini)),
@@ -204,22 +209,22 @@ class Desktop(HistoryCase):
             out = subprocess.run(["pgrep", "-f", "--", "--settings " + ini],
                                  capture_output=True, text=True).stdout.split()
             return int(out[0]) if out else None
-        pid = h.wait_for(started, what="the copy that dex started")
+        pid = wait_for(started, what="the copy that dex started")
         self.addCleanup(lambda: subprocess.run(["kill", "-9", str(pid)], capture_output=True))
-        wid = h.wait_for(lambda: (self.session.search(pid=pid, name=h.MAIN_TITLE) or [None])[0],
-                         what="its main window")
+        wid = wait_for(lambda: (self.session.search(pid=pid, name=MAIN_TITLE) or [None])[0],
+                       what="its main window")
         # The item is ticked there; choosing it removes the entry.
         self.menu_item(lambda: self.session.search(pid=pid), wid, "l")
-        h.wait_for(lambda: not os.path.exists(entry), what="the entry to go")
+        wait_for(lambda: not os.path.exists(entry), what="the entry to go")
         self.close_window(None, wid)
-        h.wait_for(lambda: started() is None, what="the started copy to end")
+        wait_for(lambda: started() is None, what="the started copy to end")
 
     def test_the_about_box_shows_the_version(self):
         prog = self.launch(counting(), clock=CLOCK)
         main = self.wait_main(prog)
         self.menu_item(prog.windows, main, "a")
         box = prog.wait_window("バージョン情報")
-        h.wait_for(lambda: self.is_viewable(box), what="the about box to map")
+        wait_for(lambda: self.is_viewable(box), what="the about box to map")
         version = subprocess.run([prog.exe, "--version"], capture_output=True, text=True,
                                  timeout=30).stdout.split()[-1]
         self.assertRegex(version, r"^\d+\.\d+")
@@ -228,11 +233,11 @@ class Desktop(HistoryCase):
             labels = [n["name"] for n in desktop.accessible_tree(self.session.env,
                                                                  prog.proc.pid)]
             return next((l for l in labels if "バージョン " in l), None)
-        shown = h.wait_for(text, what="the about text")
+        shown = wait_for(text, what="the about text")
         self.assertIn("バージョン " + version, shown)
         self.assertIn("GPL-3.0-or-later", shown)
         self.assertIn("無保証", shown)
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -14,11 +14,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import DEFAULT_INI, ini_bytes, parse_ini, settings_lines  # noqa: E402
+import layout  # noqa: E402
+from runner import exe_path, NOBODY  # noqa: E402
+from waits import kill_group, wait_for  # noqa: E402
 
-NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
-ED_CIG_PER_DAY = (116 + 53 // 2, 60 + 20 // 2)
-ED_CAPT_LIFE = (80 + 150 // 2, 228 + 20 // 2)
+ED_CIG_PER_DAY = layout.dialog_point("EdCigPerDay")
+ED_CAPT_LIFE = layout.dialog_point("EdCaptLife")
 
 
 def fill_blocks(path):
@@ -33,7 +36,7 @@ def fill_blocks(path):
         os.close(fd)
 
 
-class Hostile(h.E2ETestCase):
+class Hostile(case.E2ETestCase):
 
     def run_and_close(self, prog, x, y):
         """Starts the program, moves its window, closes it; returns the outer bounds."""
@@ -41,8 +44,8 @@ class Hostile(h.E2ETestCase):
         self.addCleanup(prog.stop)
         main = self.wait_main(prog)
         self.session.run(["xdotool", "windowmove", str(main), str(x), str(y)])
-        h.wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
-                   what="the window to move")
+        wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
+                 what="the window to move")
         bounds = self.session.outer_bounds(main)
         self.close_window(prog, main)
         self.assertEqual(prog.wait_exit(), 0, prog.output())
@@ -50,28 +53,28 @@ class Hostile(h.E2ETestCase):
 
     def expected(self, bounds, **changes):
         x, y, w, hgt = bounds
-        return h.ini_bytes(h.settings_lines(X=str(x), Y=str(y), W=str(w), H=str(hgt), **changes))
+        return ini_bytes(settings_lines(X=str(x), Y=str(y), W=str(w), H=str(hgt), **changes))
 
     def dismiss_boxes(self, prog):
         """Dismisses the program's message boxes until its main window is there; returns their
         texts."""
         texts = []
         while True:
-            main = h.find_main(prog)
-            boxes = h.find_boxes(prog) or h.find_boxes(prog, h.MAIN_TITLE)
+            main = case.find_main(prog)
+            boxes = case.find_boxes(prog) or case.find_boxes(prog, layout.MAIN_TITLE)
             if boxes:
                 texts.append(self.box_text(boxes[0]))
                 self.dismiss_box(prog, boxes[0])
                 continue
             if main:
                 return main, texts
-            h.wait_for(lambda: h.find_main(prog) or h.find_boxes(prog)
-                       or h.find_boxes(prog, h.MAIN_TITLE), what="a window of the program")
+            wait_for(lambda: case.find_main(prog) or case.find_boxes(prog)
+                     or case.find_boxes(prog, layout.MAIN_TITLE), what="a window of the program")
 
     # --- unprivileged saves ---------------------------------------------------------------------
 
     def nobody_program(self, sub, folder_mode, file_owner):
-        prog = self.new_program(h.settings_lines(), sub=sub)
+        prog = self.new_program(settings_lines(), sub=sub)
         runtime = os.path.join(self.tmp, "runtime-nobody")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         shutil.chown(runtime, "nobody", "nogroup")
@@ -99,7 +102,7 @@ class Hostile(h.E2ETestCase):
                                  ["Zumbrelo", "Zumbrelo.ini", "program.log"])
 
     def test_hard_link_survives_a_save(self):
-        prog = self.new_program(h.settings_lines(), sub="links")
+        prog = self.new_program(settings_lines(), sub="links")
         other = os.path.join(prog.folder, "other.ini")
         os.link(prog.ini, other)
         bounds = self.run_and_close(prog, 250, 220)
@@ -107,7 +110,7 @@ class Hostile(h.E2ETestCase):
         self.assertTrue(os.path.samefile(prog.ini, other))
 
     def test_acl_survives_a_save(self):
-        prog = self.new_program(h.settings_lines(), sub="acl")
+        prog = self.new_program(settings_lines(), sub="acl")
         subprocess.run(["setfacl", "-m", "u:nobody:rw", prog.ini], check=True)
         before = os.stat(prog.ini).st_ino
         bounds = self.run_and_close(prog, 240, 210)
@@ -122,7 +125,7 @@ class Hostile(h.E2ETestCase):
         shim = os.environ.get("ZUMBRELO_FAIL_STAT_LIB")
         if not shim:
             self.skipTest("ZUMBRELO_FAIL_STAT_LIB is not set")
-        original = h.ini_bytes(["; kept"] + h.settings_lines(Start="45000"))
+        original = ini_bytes(["; kept"] + settings_lines(Start="45000"))
         prog = self.new_program(original)
         prog.env_extra = {"LD_PRELOAD": shim, "ZUMBRELO_FAIL_STAT": prog.ini}
         prog.start()
@@ -136,25 +139,25 @@ class Hostile(h.E2ETestCase):
         self.assertEqual(prog.read_ini(), original)
 
     def test_failed_load_then_changed_count_keeps_every_unread_key(self):
-        lines = h.settings_lines(Start="1E400", YensPerBox="$1F", ExitProgram="7")
+        lines = settings_lines(Start="1E400", YensPerBox="$1F", ExitProgram="7")
         prog = self.new_program(lines)
         prog.start()
         self.addCleanup(prog.stop)
         main, texts = self.dismiss_boxes(prog)
-        self.assertEqual(texts[0], h.TEXT_READ_FAILED)
+        self.assertEqual(texts[0], case.TEXT_READ_FAILED)
         dlg = self.open_dialog(prog, main)
-        self.session.open_cover(dlg)
+        self.open_cover(dlg)
         info = self.session.wininfo(dlg)
         self.session.click(info["x"] + ED_CIG_PER_DAY[0], info["y"] + ED_CIG_PER_DAY[1])
         self.session.key("ctrl+a")
         self.session.type_text("15")
         self.session.key("Escape")
-        h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+        wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
         bounds = self.session.outer_bounds(main)
         self.close_window(prog, main)
         self.assertEqual(prog.wait_exit(), 0)
         x, y, w, hgt = bounds
-        self.assertEqual(prog.read_ini(), h.ini_bytes(h.settings_lines(
+        self.assertEqual(prog.read_ini(), ini_bytes(settings_lines(
             Start="1E400", YensPerBox="$1F", ExitProgram="7", CigsPerDay="15",
             X=str(x), Y=str(y), W=str(w), H=str(hgt))))
 
@@ -164,8 +167,8 @@ class Hostile(h.E2ETestCase):
         reports = []
         for start in ("38355.5", "38355,5"):
             taker = self.session.take_clipboard("before")
-            h.wait_for(lambda: self.session.clipboard() == "before", what="xclip")
-            prog = self.new_program(h.settings_lines(Start=start, Default="Clip"), clock=clock,
+            wait_for(lambda: self.session.clipboard() == "before", what="xclip")
+            prog = self.new_program(settings_lines(Start=start, Default="Clip"), clock=clock,
                                     sub="c" + start[-2])
             prog.env_extra = {"LC_ALL": "C.UTF-8"}
             prog.start()
@@ -173,37 +176,37 @@ class Hostile(h.E2ETestCase):
             main = self.wait_main(prog)
             self.session.activate(main)
             self.session.key("Return")
-            reports.append(h.wait_for(lambda: (self.session.clipboard() or "before")
-                                      if self.session.clipboard() != "before" else None,
-                                      what="the report"))
+            reports.append(wait_for(lambda: (self.session.clipboard() or "before")
+                                    if self.session.clipboard() != "before" else None,
+                                    what="the report"))
             prog.stop()
-            h.kill_group(taker)
+            kill_group(taker)
         self.assertEqual(reports[0], reports[1])
         self.assertIn("0年 0月14日 0時間 0分", reports[1].splitlines()[0])
 
     def test_caption_pasted_with_a_line_break_stays_one_line(self):
-        prog = self.new_program(h.settings_lines())
+        prog = self.new_program(settings_lines())
         prog.start()
         self.addCleanup(prog.stop)
         main = self.wait_main(prog)
         self.session.activate(main)
         self.session.key("Return")
-        dlg = prog.wait_window(h.DIALOG_TITLE)
+        dlg = prog.wait_window(layout.DIALOG_TITLE)
         self.session.take_clipboard("延び\r\nた")
-        h.wait_for(lambda: self.session.clipboard() == "延び\r\nた", what="xclip to own it")
+        wait_for(lambda: self.session.clipboard() == "延び\r\nた", what="xclip to own it")
         self.session.activate(dlg)
         info = self.session.wininfo(dlg)
         self.session.click(info["x"] + ED_CAPT_LIFE[0], info["y"] + ED_CAPT_LIFE[1])
         self.session.key("ctrl+a", "ctrl+v")
         self.session.key("Escape")
-        h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+        wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
         self.close_window(prog, main)
         self.assertEqual(prog.wait_exit(), 0)
         data = prog.read_ini()
         caption_lines = [l for l in data.split(b"\r\n") if b"LabelCaptions" in l]
         self.assertEqual(len(caption_lines), 1, data)
         self.assertTrue(caption_lines[0].endswith('"延び  た"'.encode("cp932")), caption_lines)
-        self.assertEqual(list(h.parse_ini(data)),
+        self.assertEqual(list(parse_ini(data)),
                          ["Version", "MainWindow", "Prof", "Visual", "Buttons", "ClipBoard"])
         # The next start shows the five captions without the caption-count message.
         prog.start()
@@ -218,7 +221,7 @@ class Hostile(h.E2ETestCase):
     def test_full_disk_at_first_start_leaves_no_file(self):
         mount = os.path.join(self.tmp, "small")
         os.makedirs(mount)
-        size = os.path.getsize(h.exe_path()) + 64 * 1024
+        size = os.path.getsize(exe_path()) + 64 * 1024
         res = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs", mount],
                              capture_output=True)
         if res.returncode != 0:
@@ -240,10 +243,10 @@ class Hostile(h.E2ETestCase):
         os.unlink(filler)
         prog.start()
         box = self.wait_box(prog)
-        self.assertEqual(self.box_text(box), h.TEXT_FILE_CREATED.format(path=prog.ini))
+        self.assertEqual(self.box_text(box), case.TEXT_FILE_CREATED.format(path=prog.ini))
         self.dismiss_box(prog, box)
         main = self.wait_main(prog)
-        self.assertEqual(prog.read_ini(), h.DEFAULT_INI)
+        self.assertEqual(prog.read_ini(), DEFAULT_INI)
         self.close_window(prog, main)
         prog.wait_exit()
 
@@ -253,12 +256,12 @@ class Hostile(h.E2ETestCase):
             with self.subTest(full=full):
                 mount = os.path.join(self.tmp, "full-" + full)
                 os.makedirs(mount)
-                size = os.path.getsize(h.exe_path()) + 64 * 1024
+                size = os.path.getsize(exe_path()) + 64 * 1024
                 res = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs",
                                       mount], capture_output=True)
                 self.assertEqual(res.returncode, 0, res.stderr)
                 self.addCleanup(subprocess.run, ["umount", "-l", mount])
-                prog = self.new_program(h.settings_lines(), sub="full-" + full)
+                prog = self.new_program(settings_lines(), sub="full-" + full)
                 open(os.path.join(prog.folder, "program.log"), "wb").close()
                 inode = os.stat(prog.ini).st_ino
                 if full == "blocks":
@@ -282,8 +285,8 @@ class Hostile(h.E2ETestCase):
                 main = self.wait_main(prog)
                 # Same digit counts, so the text keeps its length.
                 self.session.run(["xdotool", "windowmove", str(main), "300", "150"])
-                h.wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
-                           what="the window to move")
+                wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
+                         what="the window to move")
                 bounds = self.session.outer_bounds(main)
                 os.kill(prog.proc.pid, signal.SIGTERM)
                 self.assertEqual(prog.wait_exit(), 0, prog.output())
@@ -291,7 +294,7 @@ class Hostile(h.E2ETestCase):
                 self.assertEqual(os.stat(prog.ini).st_ino, inode)
 
     def test_leftover_temporary_files_are_removed_by_age_alone(self):
-        prog = self.new_program(h.settings_lines())
+        prog = self.new_program(settings_lines())
         # PIDs that no process here has: another namespace's, another machine's.
         fresh = prog.ini + ".tmp4000001-0"
         stale = prog.ini + ".tmp4000002-0"
@@ -306,4 +309,4 @@ class Hostile(h.E2ETestCase):
         self.assertFalse(os.path.exists(stale))
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

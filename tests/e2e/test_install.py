@@ -15,7 +15,10 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import DEFAULT_INI, DEFAULT_LINES, ini_bytes, settings_lines  # noqa: E402
+from runner import Program  # noqa: E402
+from waits import wait_for  # noqa: E402
 import manpage  # noqa: E402
 
 APP_ID = "io.github.zumbrelo.Zumbrelo"
@@ -204,7 +207,7 @@ class ManualPage(unittest.TestCase):
                          res.stderr.decode())
 
 
-class UserProgram(h.Program):
+class UserProgram(Program):
     """The installed command run as an unprivileged user with its own home."""
 
     def __init__(self, session, folder, exe, ini, home, xdg, args=(), display_option=False):
@@ -235,7 +238,7 @@ class UserProgram(h.Program):
         return self
 
 
-class InstalledProgram(h.E2ETestCase):
+class InstalledProgram(case.E2ETestCase):
 
     def setUp(self):
         if os.geteuid() != 0:
@@ -258,13 +261,13 @@ class InstalledProgram(h.E2ETestCase):
 
     def first_start(self, prog):
         box = self.wait_box(prog)
-        self.assertEqual(self.box_text(box), h.TEXT_FILE_CREATED.format(path=prog.ini))
-        self.assertEqual(prog.read_ini(), h.DEFAULT_INI)
+        self.assertEqual(self.box_text(box), case.TEXT_FILE_CREATED.format(path=prog.ini))
+        self.assertEqual(prog.read_ini(), DEFAULT_INI)
         self.assertEqual(len(prog.read_ini()), 420)
         self.assertEqual(os.stat(prog.ini).st_uid, USER_UID)
         self.dismiss_box(prog, box)
         main = self.wait_main(prog)
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
         return main
 
     def close(self, prog, main):
@@ -288,7 +291,7 @@ class InstalledProgram(h.E2ETestCase):
                          'WM_CLASS(STRING) = "zumbrelo", "Zumbrelo"')
         bounds = self.session.outer_bounds(main)
         self.close(prog, main)
-        self.assertEqual(prog.read_ini(), h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds)))
+        self.assertEqual(prog.read_ini(), ini_bytes(with_bounds(DEFAULT_LINES, bounds)))
         self.assertEqual(os.listdir(os.path.join(self.prefix, "bin")), ["zumbrelo"])
 
         # A copy in a folder that the user can write keeps its file beside it, as always.
@@ -308,17 +311,17 @@ class InstalledProgram(h.E2ETestCase):
         # installed copy keeps using the per-user file and leaves the other alone.
         beside = os.path.join(self.prefix, "bin/zumbrelo.ini")
         with open(beside, "wb") as f:
-            f.write(h.ini_bytes(h.settings_lines(CigsPerDay="99")))
+            f.write(ini_bytes(settings_lines(CigsPerDay="99")))
         self.addCleanup(os.unlink, beside)
         with open(beside, "rb") as f:
             foreign = f.read()
         prog3 = self.run_as_user(exe, ini)
         main3 = self.wait_main(prog3)
-        h.wait_for(lambda: self.is_viewable(main3), what="the main window to map")
+        wait_for(lambda: self.is_viewable(main3), what="the main window to map")
         self.boxes.assert_absent(prog3, msg="at a start on an existing per-user file")
         bounds3 = self.session.outer_bounds(main3)
         self.close(prog3, main3)
-        self.assertEqual(prog3.read_ini(), h.ini_bytes(with_bounds(h.DEFAULT_LINES, bounds3)))
+        self.assertEqual(prog3.read_ini(), ini_bytes(with_bounds(DEFAULT_LINES, bounds3)))
         with open(beside, "rb") as f:
             self.assertEqual(f.read(), foreign)
 
@@ -406,4 +409,4 @@ def with_bounds(lines, bounds):
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

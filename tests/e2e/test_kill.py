@@ -11,15 +11,17 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import settings_lines  # noqa: E402
+from waits import TIMEOUT, wait_for  # noqa: E402
 
 # The replacing save writes the whole text to "<settings file>.tmp<pid>-<attempt>" and renames it.
 TEMP_NAME = re.compile(r"^Zumbrelo\.ini\.tmp\d+-\d+$")
 
 # Old files: a long comment (which no save keeps) makes the save shrink the file; a file without
 # its last section makes it grow, so the in-place rewrite reserves the space first.
-SHRINKING = ["; round %d", "; " + "=" * 300] + h.settings_lines()
-GROWING = ["; round %d"] + h.settings_lines()[:h.settings_lines().index("[ClipBoard]")]
+SHRINKING = ["; round %d", "; " + "=" * 300] + settings_lines()
+GROWING = ["; round %d"] + settings_lines()[:settings_lines().index("[ClipBoard]")]
 
 # name, old file, whether a hard link forces the in-place rewrite, the steps it must reach.
 KINDS = [
@@ -37,7 +39,7 @@ KINDS = [
 NEW_TEXT_THEN_NUL = {("in-place rewrite, shrinking", "ftruncate")}
 
 
-class KillAtEveryStep(h.E2ETestCase):
+class KillAtEveryStep(case.E2ETestCase):
 
     def setUp(self):
         super().setUp()
@@ -57,11 +59,11 @@ class KillAtEveryStep(h.E2ETestCase):
             prog.env_extra["ZUMBRELO_KILL_AT"] = str(kill_at)
         prog.start()
         try:
-            main = h.wait_for(lambda: prog.running() and h.find_main(prog),
-                              what="the main window")
+            main = wait_for(lambda: prog.running() and case.find_main(prog),
+                            what="the main window")
             self.boxes.assert_absent(prog, msg="at the start")
             self.close_window(prog, main)
-            code = prog.proc.wait(timeout=h.TIMEOUT)
+            code = prog.proc.wait(timeout=TIMEOUT)
         finally:
             prog.stop()
         steps = []
@@ -133,4 +135,4 @@ class KillAtEveryStep(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -11,12 +11,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import case  # noqa: E402
 import desktop  # noqa: E402
-import harness as h  # noqa: E402
+from inifiles import general15, parse_ini, settings_lines, to_datetime_value  # noqa: E402
+from runner import MovableClock  # noqa: E402
+from waits import sample_for, wait_for, Watch  # noqa: E402
+from xclients import artifacts_dir  # noqa: E402
 
 START = datetime.datetime(2026, 3, 13, 12, 0, 0)
 ONE_WEEK = START + datetime.timedelta(days=7)
-START_TEXT = h.general15(h.to_datetime_value(START))
+START_TEXT = general15(to_datetime_value(START))
 
 SUMMARY = "禁煙 1週間"
 # 20 cigarettes a day at 280 yen a box, one week: the figures the window shows at that refresh.
@@ -29,7 +33,7 @@ AN_HOUR_BEFORE = ONE_WEEK - datetime.timedelta(hours=1)
 TITLE_AN_HOUR_BEFORE = "２３：００  [6d]"
 
 
-class Notifications(h.E2ETestCase):
+class Notifications(case.E2ETestCase):
 
     def setUp(self):
         super().setUp()
@@ -39,12 +43,12 @@ class Notifications(h.E2ETestCase):
         self.session.env = self.bus.apply(self.session.env)
         self.dunst = desktop.Dunst(self.tmp, self.session.env).start()
         self.addCleanup(self.dunst.stop)
-        self.notes = h.Watch(self, "a notification of the program", self.milestones)
+        self.notes = Watch(self, "a notification of the program", self.milestones)
 
     def start_counter(self, clock, **changes):
         values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
         values.update(changes)
-        prog = self.launch(h.settings_lines(**values), clock=clock)
+        prog = self.launch(settings_lines(**values), clock=clock)
         return prog, self.wait_main(prog)
 
     def to_one_week(self, clock, wid):
@@ -68,11 +72,11 @@ class Notifications(h.E2ETestCase):
         # Only a crossing seen between two refreshes counts, so the clock stands far enough
         # before one week that no start-up on a busy machine can eat the margin; the title
         # shows the refresh that reaches it, and the notification follows within 5 seconds.
-        clock = h.MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
+        clock = MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
         prog, wid = self.start_counter(clock, TaskBarShowTime="1")
         self.to_one_week(clock, wid)
-        got = h.wait_for(self.milestones, timeout=5.0, interval=0.2,
-                         what="the one-week notification")
+        got = wait_for(self.milestones, timeout=5.0, interval=0.2,
+                       what="the one-week notification")
         self.assertEqual([(n["summary"], n["body"]) for n in got], [(SUMMARY, BODY)])
         self.close_and_wait(prog, wid)
 
@@ -82,10 +86,10 @@ class Notifications(h.E2ETestCase):
         # The title shows that refreshes, the first of which sets the baseline, have run.
         clock.set(ONE_WEEK + datetime.timedelta(seconds=58))
         self.wait_title(wid, TITLE_A_MINUTE_PAST)
-        counts = h.sample_for(3.0, lambda: len(self.milestones()), interval=0.3)
+        counts = sample_for(3.0, lambda: len(self.milestones()), interval=0.3)
         self.assertEqual(set(counts), {1}, counts)
         self.close_and_wait(prog, wid)
-        self.assertNotIn("Notifications", h.parse_ini(prog.read_ini()))
+        self.assertNotIn("Notifications", parse_ini(prog.read_ini()))
 
     def open_context_menu(self, prog, wid):
         """Shift+F10 in the main window; returns the menu's window."""
@@ -99,15 +103,15 @@ class Notifications(h.E2ETestCase):
                 if "Override Redirect State: yes" in out:
                     return w
             return None
-        return h.wait_for(menu, what="the context menu")
+        return wait_for(menu, what="the context menu")
 
     def test_switched_off_through_the_context_menu(self):
-        clock = h.MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
+        clock = MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
         prog, wid = self.start_counter(clock, TaskBarShowTime="1")
         menu = self.open_context_menu(prog, wid)
         # 設定 (active when opened by a key), クリップボードにコピー, 節目を通知する, 終了.
         self.session.key("Down", "Down", "Return")
-        h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
+        wait_for(lambda: menu not in prog.windows(), what="the menu to close")
         # The refresh that reaches one week writes the title; a notification would be sent then.
         self.to_one_week(clock, wid)
         self.notes.assert_never(3.0, msg="with the notifications switched off", interval=0.3)
@@ -123,7 +127,7 @@ class Notifications(h.E2ETestCase):
     def test_a_service_that_never_answers_holds_nothing_up(self):
         # The daemon keeps its name on the bus but answers nothing.
         os.kill(self.dunst.proc.pid, signal.SIGSTOP)
-        clock = h.MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
+        clock = MovableClock(self.tmp, AN_HOUR_BEFORE - datetime.timedelta(minutes=5))
         prog, wid = self.start_counter(clock, TaskBarShowTime="1")
         # The refresh at one week writes the title and sends the notification; the window still
         # answers the keyboard afterwards (its menu, with the switch on, is the README's picture)
@@ -132,11 +136,11 @@ class Notifications(h.E2ETestCase):
         menu = self.open_context_menu(prog, wid)
         self.screenshot_menu(wid, menu)
         self.session.key("Escape")
-        h.wait_for(lambda: menu not in prog.windows(), what="the menu to close")
+        wait_for(lambda: menu not in prog.windows(), what="the menu to close")
         self.close_and_wait(prog, wid)
 
     def screenshot_menu(self, wid, menu):
-        d = h.artifacts_dir()
+        d = artifacts_dir()
         if d is None:
             return
         main = self.session.outer_bounds(wid)
@@ -152,4 +156,4 @@ class Notifications(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

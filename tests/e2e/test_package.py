@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
 import manpage  # noqa: E402
 
 APP_ID = "io.github.zumbrelo.Zumbrelo"
@@ -94,7 +94,7 @@ class PrivateRoot:
         return os.path.join(self.root, path.lstrip("/"))
 
 
-class Package(h.E2ETestCase):
+class Package(case.E2ETestCase):
 
     def setUp(self):
         if os.geteuid() != 0:
@@ -230,4 +230,4 @@ class Package(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

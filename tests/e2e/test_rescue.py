@@ -10,11 +10,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import settings_lines  # noqa: E402
+import layout  # noqa: E402
+from waits import sample_for, wait_for  # noqa: E402
 
 # A size of its own (the default file's would open with the designed client area instead).
 W, H = 340, 120
-DESIGNED = (200, 100)
 
 
 def overlap(lo1, hi1, lo2, hi2):
@@ -28,7 +30,7 @@ def title_bar_reachable(x, y, width, frame_top, area):
             and overlap(y, y + rows, ay, ay + ah) >= 10)
 
 
-class Rescue(h.E2ETestCase):
+class Rescue(case.E2ETestCase):
 
     def free_area(self):
         """The first desktop's work area (_NET_WORKAREA), the screen's free area."""
@@ -48,21 +50,21 @@ class Rescue(h.E2ETestCase):
         decided = []
         for n, (what, x, y) in enumerate(cases):
             with self.subTest(what):
-                prog = self.launch(h.settings_lines(X=str(x), Y=str(y), W=str(W), H=str(H)),
+                prog = self.launch(settings_lines(X=str(x), Y=str(y), W=str(W), H=str(H)),
                                    sub="case%d" % n)
                 main = self.wait_main(prog)
-                h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
-                top = h.wait_for(lambda: (self.session.cardinals(main, "_NET_FRAME_EXTENTS")
-                                          or [0, 0, 0, 0])[2] or None,
-                                 what="the frame's top")
+                wait_for(lambda: self.is_viewable(main), what="the main window to map")
+                top = wait_for(lambda: (self.session.cardinals(main, "_NET_FRAME_EXTENTS")
+                                        or [0, 0, 0, 0])[2] or None,
+                               what="the frame's top")
                 kept = title_bar_reachable(x, y, W, top, area)
                 decided.append((what, top, kept))
-                wanted = (x, y, W, H) if kept else DESIGNED + (W, H)
-                h.wait_for(lambda: self.session.outer_bounds(main) == wanted,
-                           what="the window at %s (now %s)"
-                           % (wanted, self.session.outer_bounds(main)))
+                wanted = (x, y, W, H) if kept else layout.MAIN_DESIGNED_PLACE + (W, H)
+                wait_for(lambda: self.session.outer_bounds(main) == wanted,
+                         what="the window at %s (now %s)"
+                         % (wanted, self.session.outer_bounds(main)))
                 # Decided once: it stays there.
-                seen = h.sample_for(0.5, lambda: self.session.outer_bounds(main))
+                seen = sample_for(0.5, lambda: self.session.outer_bounds(main))
                 self.assertEqual(set(seen), {wanted})
                 # The file keeps the stored place until the close, which saves where it is.
                 self.assertIn(b"X=%d\r\nY=%d\r\n" % (x, y), prog.read_ini())
@@ -75,4 +77,4 @@ class Rescue(h.E2ETestCase):
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -14,16 +14,19 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import ini_bytes, settings_lines  # noqa: E402
+from layout import MAIN_TITLE  # noqa: E402
+from runner import NOBODY, Program  # noqa: E402
+from waits import kill_group, TIMEOUT, wait_for  # noqa: E402
 
-NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
 REQUEST = b"zumbrelo forward 1\nstartup-id=\n"
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "startup_watch.py")
 # python3-xlib comes as a Debian package, for the system's own Python.
 SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
-class Starts(h.E2ETestCase):
+class Starts(case.E2ETestCase):
     """Starts of the program on one settings file, and what the launcher sees of them."""
 
     def start(self, prog):
@@ -48,7 +51,7 @@ class Starts(h.E2ETestCase):
     def second_start(self, folder_prog, env=None):
         """Starts the program again on the same file; returns its exit status, which it must
         give within a few seconds."""
-        second = h.Program(self.session, folder_prog.folder, env=env)
+        second = Program(self.session, folder_prog.folder, env=env)
         second.start()
         self.addCleanup(second.stop)
         return second.wait_exit(timeout=10), second
@@ -66,14 +69,14 @@ class Starts(h.E2ETestCase):
                                    start_new_session=True)
         self.addCleanup(watcher.stderr.close)
         self.addCleanup(watcher.stdout.close)
-        self.addCleanup(h.kill_group, watcher)
+        self.addCleanup(kill_group, watcher)
         lines = queue.Queue()
 
         def pump():
             for raw in watcher.stdout:
                 lines.put(raw.decode())
         threading.Thread(target=pump, daemon=True).start()
-        first = lines.get(timeout=h.TIMEOUT) if watcher.poll() is None else ""
+        first = lines.get(timeout=TIMEOUT) if watcher.poll() is None else ""
         if first != "ready\n":
             raise AssertionError("the message watcher did not start: %r %s"
                                  % (first, watcher.stderr.read().decode(errors="replace")))
@@ -87,7 +90,7 @@ class Starts(h.E2ETestCase):
                     raise AssertionError("the message watcher ended: %s"
                                          % watcher.stderr.read().decode(errors="replace"))
                 return any(predicate(m) for m in seen)
-            h.wait_for(found, what="%s (seen %r)" % (what, seen))
+            wait_for(found, what="%s (seen %r)" % (what, seen))
             got = list(seen)
             seen.clear()
             return got
@@ -95,9 +98,9 @@ class Starts(h.E2ETestCase):
 
     def two_counters(self):
         """The first copy and another counter's window, which the user then goes to."""
-        first = self.new_program(h.settings_lines())
+        first = self.new_program(settings_lines())
         main = self.start(first)
-        other = self.new_program(h.settings_lines(), sub="other")
+        other = self.new_program(settings_lines(), sub="other")
         other_main = self.start(other)
         return first, main, other_main
 
@@ -111,25 +114,25 @@ class Starts(h.E2ETestCase):
 class SingleCopy(Starts):
 
     def test_a_second_start_brings_the_first_forward(self):
-        first = self.new_program(h.settings_lines())
+        first = self.new_program(settings_lines())
         main = self.start(first)
         before = first.read_ini()
         # Another counter on another file runs beside and takes the focus.
         other_ini = os.path.join(self.tmp, "other.ini")
         with open(other_ini, "wb") as f:
-            f.write(h.ini_bytes(h.settings_lines(X="500")))
-        other = h.Program(self.session, first.folder)
+            f.write(ini_bytes(settings_lines(X="500")))
+        other = Program(self.session, first.folder)
         other.prefix = [first.exe, "--settings", other_ini]
         other_main = self.start_command(other)
         self.session.activate(other_main)
 
         status, second = self.second_start(first)
         self.assertEqual(status, 0, second.output())
-        h.wait_for(lambda: self.session.active_window() == main,
-                   what="the first copy's window to become active (active %s)"
-                   % self.session.active_window())
+        wait_for(lambda: self.session.active_window() == main,
+                 what="the first copy's window to become active (active %s)"
+                 % self.session.active_window())
         # Two counters' windows on the display, and the file untouched by the second start.
-        self.assertEqual(sorted(self.session.search(name=h.MAIN_TITLE)),
+        self.assertEqual(sorted(self.session.search(name=MAIN_TITLE)),
                          sorted([main, other_main]))
         self.assertEqual(first.read_ini(), before)
         self.assertTrue(first.running() and other.running())
@@ -145,9 +148,9 @@ class SingleCopy(Starts):
             self.session.activate(other_main)
             startup_id = form % self.x_time()
             self.launch(first, startup_id)
-            h.wait_for(lambda: self.session.active_window() == main,
-                       what="the first copy's window to become active (active %s)"
-                       % self.session.active_window())
+            wait_for(lambda: self.session.active_window() == main,
+                     what="the first copy's window to become active (active %s)"
+                     % self.session.active_window())
             return startup_id
 
         good = launch_after_leaving("openbox/Zumbrelo/1234-0-host.example_TIME%d")
@@ -168,7 +171,7 @@ class SingleCopy(Starts):
     def test_a_start_that_nobody_answers_ends_its_launch_itself(self):
         """A copy that holds the file but never listens (hung at its start): the later start
         gives up, and the launcher's busy cursor does not wait for a window that never comes."""
-        first = self.new_program(h.settings_lines())
+        first = self.new_program(settings_lines())
         before = first.read_ini()
         lock_path = self.lock_path(first)
         os.makedirs(os.path.dirname(lock_path), mode=0o700, exist_ok=True)
@@ -185,30 +188,30 @@ class SingleCopy(Starts):
         self.assertIn(lock_path, second.output())
         self.assertEqual(wait_message(lambda m: startup_id in m, "the launch's removal"),
                          ["remove: ID=" + startup_id])
-        self.assertEqual(self.session.search(name=h.MAIN_TITLE), [])
+        self.assertEqual(self.session.search(name=MAIN_TITLE), [])
         self.assertEqual(first.read_ini(), before)
 
     def test_a_killed_copy_does_not_block_the_next_start(self):
-        first = self.new_program(h.settings_lines())
+        first = self.new_program(settings_lines())
         self.start(first)
         first.proc.kill()
         first.proc.wait(timeout=10)
-        again = h.Program(self.session, first.folder)
+        again = Program(self.session, first.folder)
         self.start(again)
 
     def test_a_closed_copy_serving_the_clipboard_holds_no_claim(self):
-        first = self.new_program(h.settings_lines(Default="Clip", ExitProgram="1"))
+        first = self.new_program(settings_lines(Default="Clip", ExitProgram="1"))
         main = self.start(first)
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
         self.session.activate(main)
         self.session.key("Return")
-        h.wait_for(lambda: not self.is_viewable(main), what="the window to close after the copy")
+        wait_for(lambda: not self.is_viewable(main), what="the window to close after the copy")
         self.assertTrue(first.running(), "the closed copy serves the clipboard")
-        again = h.Program(self.session, first.folder)
+        again = Program(self.session, first.folder)
         self.start(again)
 
     def test_the_channel_takes_one_request_from_the_same_user_only(self):
-        first = self.new_program(h.settings_lines())
+        first = self.new_program(settings_lines())
         main = self.start(first)
         before = first.read_ini()
         path = self.channel(first)
@@ -236,7 +239,7 @@ class SingleCopy(Starts):
         self.assertEqual(other_user.stdout, b"b''\n", other_user.stderr)
 
         # Another window is active while garbage and an endless stream arrive.
-        other = self.new_program(h.settings_lines(), sub="other")
+        other = self.new_program(settings_lines(), sub="other")
         other_main = self.start(other)
         self.session.activate(other_main)
         # Each of these is dropped: the program closes the connection without effect.
@@ -266,8 +269,8 @@ class SingleCopy(Starts):
             s.settimeout(10)
             s.sendall(REQUEST)
             self.assertEqual(s.recv(64), b"zumbrelo forwarded\n")
-        h.wait_for(lambda: self.session.active_window() == main,
-                   what="the window to come forward on the request")
+        wait_for(lambda: self.session.active_window() == main,
+                 what="the window to come forward on the request")
 
 
 class LaunchTime(Starts):
@@ -284,14 +287,14 @@ class LaunchTime(Starts):
         self.session.activate(other_main)
         self.session.key("Right")
         self.launch(first, stale)
-        h.wait_for(lambda: "_NET_WM_STATE_DEMANDS_ATTENTION" in self.session.atoms(
+        wait_for(lambda: "_NET_WM_STATE_DEMANDS_ATTENTION" in self.session.atoms(
             main, "_NET_WM_STATE"), what="the window to ask for attention")
         self.assertEqual(self.session.active_window(), other_main)
         # One from after it does.
         self.launch(first, "launcher/Zumbrelo/2-0-host_TIME%d" % self.x_time())
-        h.wait_for(lambda: self.session.active_window() == main,
-                   what="the first copy's window to become active (active %s)"
-                   % self.session.active_window())
+        wait_for(lambda: self.session.active_window() == main,
+                 what="the first copy's window to become active (active %s)"
+                 % self.session.active_window())
 
 
 if __name__ == "__main__":

@@ -12,12 +12,17 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import case  # noqa: E402
 import desktop  # noqa: E402
-import harness as h  # noqa: E402
+from inifiles import general15, ini_bytes, settings_lines, to_datetime_value  # noqa: E402
+from layout import DIALOG_TITLE, main_point  # noqa: E402
+from runner import MovableClock  # noqa: E402
+from waits import kill_group, read_line, sample_for, TIMEOUT, wait_for  # noqa: E402
+from xclients import artifacts_dir  # noqa: E402
 
 CLOCK = datetime.datetime(2026, 3, 20, 12, 0, 0)
 START = CLOCK - datetime.timedelta(days=10, hours=3)
-START_TEXT = h.general15(h.to_datetime_value(START))
+START_TEXT = general15(to_datetime_value(START))
 # trayer in the top right corner, 22 pixels high, as wide as its icons ask.
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--height", "22", "--widthtype",
           "request", "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent",
@@ -74,7 +79,7 @@ class Trayer:
     def start(self):
         self.proc = subprocess.Popen(TRAYER, env=self.session.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL, start_new_session=True)
-        h.wait_for(self.up, what="trayer's panel")
+        wait_for(self.up, what="trayer's panel")
         return self
 
     def up(self):
@@ -83,11 +88,11 @@ class Trayer:
         return bool(tray_panels(self.session))
 
     def stop(self):
-        h.kill_group(self.proc)
+        kill_group(self.proc)
         self.proc = None
 
 
-class TrayCase(h.E2ETestCase):
+class TrayCase(case.E2ETestCase):
     """A private session bus, and the counters of the panel tests."""
 
     def setUp(self):
@@ -106,25 +111,25 @@ class TrayCase(h.E2ETestCase):
     def start_counter(self, sub="app", off=False, **changes):
         values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
         values.update(changes)
-        lines = h.settings_lines(**values)
+        lines = settings_lines(**values)
         prog = self.launch(panel_off(lines) if off else lines, clock=CLOCK, sub=sub)
         main = self.wait_main(prog)
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
         return prog, main
 
     def wait_icon(self):
-        return h.wait_for(lambda: (docked_icons(self.session) or [None])[0],
-                          what="the icon to dock in trayer")
+        return wait_for(lambda: (docked_icons(self.session) or [None])[0],
+                        what="the icon to dock in trayer")
 
     def other_window(self):
         """Another counter on a file of its own, without an icon, active."""
         other = self.new_program(None, sub="other")
         other_ini = os.path.join(self.tmp, "other.ini")
         with open(other_ini, "wb") as f:
-            f.write(h.ini_bytes(panel_off(h.settings_lines(X="600", Y="400"))))
+            f.write(ini_bytes(panel_off(settings_lines(X="600", Y="400"))))
         other.prefix = [other.exe, "--settings", other_ini]
         wid = self.start_command(other)
-        h.wait_for(lambda: self.is_viewable(wid), what="the other window to map")
+        wait_for(lambda: self.is_viewable(wid), what="the other window to map")
         self.session.activate(wid)
         return wid
 
@@ -136,14 +141,14 @@ class TrayCase(h.E2ETestCase):
         """A right click on the icon; returns once a new window of the program (the menu) shows."""
         before = set(prog.windows())
         self.click_icon(icon, button=3)
-        return h.wait_for(lambda: set(prog.windows()) - before, what="the icon's menu to open")
+        return wait_for(lambda: set(prog.windows()) - before, what="the icon's menu to open")
 
     def choose(self, prog, icon, place):
         """The menu's item at this place, by the keyboard; returns once the menu has closed."""
         menu = self.open_menu(prog, icon)
         self.session.key(*(["Down"] * place + ["Return"]))
-        h.wait_for(lambda: not menu & set(prog.windows()) or not prog.running(),
-                   what="the icon's menu to close")
+        wait_for(lambda: not menu & set(prog.windows()) or not prog.running(),
+                 what="the icon's menu to close")
 
 
 
@@ -158,12 +163,12 @@ class PanelIcon(TrayCase):
         other = self.other_window()
         self.assertEqual(self.session.active_window(), other)
         self.click_icon(icon)
-        h.wait_for(lambda: self.session.active_window() == main,
-                   what="the main window %#x to become active" % main)
+        wait_for(lambda: self.session.active_window() == main,
+                 what="the main window %#x to become active" % main)
         self.screenshot_icon(icon)
 
     def screenshot_icon(self, icon):
-        d = h.artifacts_dir()
+        d = artifacts_dir()
         if d is None:
             return
         _, x, y, w, hgt = icon
@@ -182,18 +187,18 @@ class PanelIcon(TrayCase):
         self.assertTrue(bounds[0] <= ix and ix + iw <= bounds[0] + bounds[2] and
                         iy + ih <= bounds[1] + bounds[3], (bounds, icon))
         info = self.session.wininfo(main)
-        x, y = h.control_point("LblFreeCigs", info["w"])
+        x, y = main_point("LblFreeCigs", info["w"])
         self.session.mouse_move(info["x"] + x, info["y"] + y)
-        h.wait_for(lambda: not self.is_viewable(main), what="the window to hide")
+        wait_for(lambda: not self.is_viewable(main), what="the window to hide")
         # Positive control: the pointer resting on the icon keeps the window away.
         self.session.mouse_move(ix + iw // 2, iy + ih // 2)
-        seen = h.sample_for(1.0, lambda: self.is_viewable(main))
+        seen = sample_for(1.0, lambda: self.is_viewable(main))
         self.assertFalse(any(seen), "the window came back without a click")
         self.session.run(["xdotool", "click", "1"])
-        h.wait_for(lambda: self.is_viewable(main), what="the window to come back")
-        h.wait_for(lambda: self.session.active_window() == main,
-                   what="the main window to become active (active %s)"
-                   % self.session.active_window())
+        wait_for(lambda: self.is_viewable(main), what="the window to come back")
+        wait_for(lambda: self.session.active_window() == main,
+                 what="the main window to become active (active %s)"
+                 % self.session.active_window())
 
     def test_the_menus_switch_removes_the_icon_and_reaches_the_file(self):
         self.start_tray()
@@ -204,9 +209,9 @@ class PanelIcon(TrayCase):
         # The items and their order are the widget test's; here the fourth is the switch.
         self.open_menu(prog, icon)
         self.session.key("Down", "Down", "Down", "Down", "Return")
-        h.wait_for(lambda: not docked_icons(self.session), what="the icon to leave the panel")
-        h.wait_for(lambda: b"ShowInPanel=0\r\n" in prog.read_ini(),
-                   what="the switch to reach the file")
+        wait_for(lambda: not docked_icons(self.session), what="the icon to leave the panel")
+        wait_for(lambda: b"ShowInPanel=0\r\n" in prog.read_ini(),
+                 what="the switch to reach the file")
         self.assertTrue(prog.running())
         self.assertTrue(self.is_viewable(main))
 
@@ -218,19 +223,19 @@ class PanelIcon(TrayCase):
         icon = self.wait_icon()
         self.assertIsNone(self.session.clipboard(timeout=2))
         self.choose(prog, icon, 1)
-        dlg = prog.wait_window(h.DIALOG_TITLE)
-        h.wait_for(lambda: self.is_viewable(dlg), what="the settings dialog to map")
+        dlg = prog.wait_window(DIALOG_TITLE)
+        wait_for(lambda: self.is_viewable(dlg), what="the settings dialog to map")
         self.session.activate(dlg)
         self.session.key("Escape")
-        h.wait_for(lambda: not prog.windows(h.DIALOG_TITLE), what="the settings dialog to close")
+        wait_for(lambda: not prog.windows(DIALOG_TITLE), what="the settings dialog to close")
         self.choose(prog, icon, 2)
-        h.wait_for(lambda: "円" in (self.session.clipboard() or ""),
-                   what="the report on the clipboard")
+        wait_for(lambda: "円" in (self.session.clipboard() or ""),
+                 what="the report on the clipboard")
         self.choose(prog, icon, 3)
-        h.wait_for(lambda: b"NotifyMilestones=0\r\n" in prog.read_ini(),
-                   what="the notification switch to reach the file")
+        wait_for(lambda: b"NotifyMilestones=0\r\n" in prog.read_ini(),
+                 what="the notification switch to reach the file")
         self.choose(prog, icon, 5)
-        h.wait_for(lambda: not self.is_viewable(main), what="the window to close")
+        wait_for(lambda: not self.is_viewable(main), what="the window to close")
         # The report keeps the program serving the clipboard until another program takes it.
         self.session.take_clipboard("other")
         self.assertEqual(prog.wait_exit(), 0, prog.output())
@@ -245,7 +250,7 @@ class PanelIcon(TrayCase):
         self.assertEqual(len(docked_icons(self.session)), 1, icon)
         # The panel restarts: the new one gets the icon again.
         tray.stop()
-        h.wait_for(lambda: not tray_panels(self.session), what="the old panel to go")
+        wait_for(lambda: not tray_panels(self.session), what="the old panel to go")
         self.start_tray()
         self.wait_icon()
         self.assertTrue(prog.running() and self.is_viewable(main))
@@ -271,11 +276,11 @@ class StatusNotifierItem(TrayCase):
                                         env=self.session.env, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, start_new_session=True)
         self.addCleanup(self.stop_watcher)
-        self.assertEqual(h.read_line(self.watcher.stdout, h.TIMEOUT), "ready")
+        self.assertEqual(read_line(self.watcher.stdout, TIMEOUT), "ready")
 
     def stop_watcher(self):
         self.watcher.stdout.close()
-        h.kill_group(self.watcher)
+        kill_group(self.watcher)
 
     def item(self, what, service, path):
         res = subprocess.run([desktop.SYSTEM_PYTHON, WATCHER, what, service, path],
@@ -286,12 +291,12 @@ class StatusNotifierItem(TrayCase):
         return json.loads(res.stdout) if what == "read" else None
 
     def test_the_item_registers_and_its_activate_brings_the_window_forward(self):
-        clock = h.MovableClock(self.tmp, CLOCK)
-        lines = h.settings_lines(Start=START_TEXT, CigsPerDay="20", YensPerBox="280")
+        clock = MovableClock(self.tmp, CLOCK)
+        lines = settings_lines(Start=START_TEXT, CigsPerDay="20", YensPerBox="280")
         prog = self.launch(lines, clock=clock)
         main = self.wait_main(prog)
-        h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
-        line = h.read_line(self.watcher.stdout, h.TIMEOUT)
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        line = read_line(self.watcher.stdout, TIMEOUT)
         self.assertTrue(line, "no item registered")
         item = json.loads(line)
         def counted():
@@ -299,7 +304,7 @@ class StatusNotifierItem(TrayCase):
             # the hour: the tooltip of the hour follows at the next one.
             r = self.item("read", item["service"], item["path"])
             return r if "0年0月10日3時間0分" in r["tooltip_title"] + r["tooltip_text"] else None
-        first = h.wait_for(counted, what="the item's tooltip")
+        first = wait_for(counted, what="the item's tooltip")
         self.assertEqual(first["title"], "Zumbrelo", first)
         self.assertIn("禁煙時間 0年0月10日3時間0分", first["tooltip_title"] + first["tooltip_text"])
         self.assertIn("浮いたタバコ代", first["tooltip_title"] + first["tooltip_text"])
@@ -315,14 +320,14 @@ class StatusNotifierItem(TrayCase):
             r = self.item("read", item["service"], item["path"])
             text = r["tooltip_title"] + r["tooltip_text"]
             return r if "0年0月11日" in text and r["icon"] != first["icon"] else None
-        h.wait_for(next_day, what="the icon and tooltip of the eleventh day")
+        wait_for(next_day, what="the icon and tooltip of the eleventh day")
 
         other = self.other_window()
         self.assertEqual(self.session.active_window(), other)
         self.item("activate", item["service"], item["path"])
-        h.wait_for(lambda: self.session.active_window() == main,
-                   what="the main window %#x to become active" % main)
+        wait_for(lambda: self.session.active_window() == main,
+                 what="the main window %#x to become active" % main)
 
 
 if __name__ == "__main__":
-    h.main()
+    case.main()

@@ -7,26 +7,29 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness as h  # noqa: E402
+import case  # noqa: E402
+from inifiles import general15, settings_lines, to_datetime_value  # noqa: E402
+import layout  # noqa: E402
+from waits import sample_for, TIMEOUT, wait_for, Watch  # noqa: E402
+from xclients import UTILITY_LOSES_ENTRY  # noqa: E402
 
 ABOVE = "_NET_WM_STATE_ABOVE"
 SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
 UTILITY = "_NET_WM_WINDOW_TYPE_UTILITY"
 NORMAL = "_NET_WM_WINDOW_TYPE_NORMAL"
 
-# Check boxes of the settings dialog (client coordinates) from the dialog's layout.
-CHK_ON_TOP = (272, 288, 177, 17)
-CHK_SMALL_TITLE = (272, 310, 121, 17)
+CHK_ON_TOP = "ChkBoxOnTop"
+CHK_SMALL_TITLE = "ChkBoxSmallTitle"
 
 
-class WindowState(h.E2ETestCase):
+class WindowState(case.E2ETestCase):
 
     def setUp(self):
         super().setUp()
         # The main window is transient for nothing; the settings dialog, transient for the
         # main window, is the watch's control.
-        self.transient = h.Watch(self, "WM_TRANSIENT_FOR",
-                                 lambda w: self.session.prop(w, "WM_TRANSIENT_FOR"))
+        self.transient = Watch(self, "WM_TRANSIENT_FOR",
+                               lambda w: self.session.prop(w, "WM_TRANSIENT_FOR"))
 
     def state(self, wid):
         return self.session.atoms(wid, "_NET_WM_STATE")
@@ -37,7 +40,7 @@ class WindowState(h.E2ETestCase):
     def expected_type(self, type_wanted, changes):
         """The small title bar's type, unless the window manager would take the entry with it."""
         if (type_wanted == UTILITY and changes.get("TaskBarVisualize", "1") == "1"
-                and self.session.wm in h.UTILITY_LOSES_ENTRY):
+            and self.session.wm in UTILITY_LOSES_ENTRY):
             return NORMAL
         return type_wanted
 
@@ -56,18 +59,18 @@ class WindowState(h.E2ETestCase):
             with self.subTest(**changes):
                 if self.expected_type(type_wanted, changes) != type_wanted:
                     type_wanted, type_unwanted = NORMAL, UTILITY
-                prog = self.launch(h.settings_lines(**changes), sub="case%d" % n)
+                prog = self.launch(settings_lines(**changes), sub="case%d" % n)
                 wid = self.wait_main(prog)
-                self.assertEqual(self.title(wid), h.MAIN_TITLE)
-                self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), h.MAIN_TITLE)
+                self.assertEqual(self.title(wid), layout.MAIN_TITLE)
+                self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), layout.MAIN_TITLE)
                 # The task-bar entry may be dropped once the event loop runs: poll for it.
-                h.wait_for(lambda: all(s in self.state(wid) for s in wanted)
-                           and (type_wanted is None or self.types(wid)[:1] == [type_wanted]),
-                           what="states %s and type %s (now %s, %s)"
-                           % (wanted, type_wanted, self.state(wid), self.types(wid)))
+                wait_for(lambda: all(s in self.state(wid) for s in wanted)
+                         and (type_wanted is None or self.types(wid)[:1] == [type_wanted]),
+                         what="states %s and type %s (now %s, %s)"
+                         % (wanted, type_wanted, self.state(wid), self.types(wid)))
                 # The window has settled once its wanted states are there; a short watch
                 # confirms that the unwanted ones do not follow.
-                seen = h.sample_for(0.5, lambda: self.state(wid))
+                seen = sample_for(0.5, lambda: self.state(wid))
                 bad = [states for states in seen if any(s in states for s in unwanted)]
                 self.assertEqual(bad, [], "unwanted states %s in %d of %d samples"
                                  % (unwanted, len(bad), len(seen)))
@@ -110,22 +113,21 @@ class WindowState(h.E2ETestCase):
         for n, (changes, clicks, wanted, unwanted, type_wanted) in enumerate(cases):
             with self.subTest(n=n, clicks=clicks, **changes):
                 type_wanted = self.expected_type(type_wanted, changes)
-                prog = self.launch(h.settings_lines(**changes), sub="dialog%d" % n)
+                prog = self.launch(settings_lines(**changes), sub="dialog%d" % n)
                 main = self.wait_main(prog)
-                h.wait_for(lambda: self.is_viewable(main), what="the main window to map")
+                wait_for(lambda: self.is_viewable(main), what="the main window to map")
                 self.session.activate(main)
                 self.session.key("Return")
-                dlg = prog.wait_window(h.DIALOG_TITLE)
+                dlg = prog.wait_window(layout.DIALOG_TITLE)
                 self.transient.wait(dlg, what="the dialog's WM_TRANSIENT_FOR")
                 self.session.activate(dlg)
                 info = self.session.wininfo(dlg)
-                for place in clicks:
-                    left, top, width, height = place
-                    self.session.click(info["x"] + left + width // 2,
-                                       info["y"] + top + height // 2)
+                for name in clicks:
+                    x, y = layout.dialog_point(name)
+                    self.session.click(info["x"] + x, info["y"] + y)
                 # Escape is OK: it stores, applies and closes.
                 self.session.key("Escape")
-                h.wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
+                wait_for(lambda: dlg not in prog.windows(), what="the dialog to close")
 
                 def type_ok(types):
                     # The window manager takes the first type it knows; Qt adds NORMAL as the
@@ -142,46 +144,46 @@ class WindowState(h.E2ETestCase):
                           and type_ok(seen[2]))
                     return wid if ok else None
                 try:
-                    wid = h.wait_for(settled, what="states %s and type %s"
-                                     % (wanted, type_wanted))
+                    wid = wait_for(settled, what="states %s and type %s"
+                                   % (wanted, type_wanted))
                 except AssertionError as e:
                     raise AssertionError("%s; last seen window, states, types: %s"
                                          % (e, seen)) from None
                 def look():
                     current = self.wait_main(prog)
                     return current, self.state(current), self.types(current)
-                seen = h.sample_for(0.5, look)
+                seen = sample_for(0.5, look)
                 bad = [sample for sample in seen
                        if any(s in sample[1] for s in unwanted) or not type_ok(sample[2])]
                 self.assertEqual(bad, [], "unwanted states %s or a wrong type in %d of %d "
                                  "samples" % (unwanted, len(bad), len(seen)))
                 wid = seen[-1][0]
-                self.assertEqual(self.title(wid), h.MAIN_TITLE)
+                self.assertEqual(self.title(wid), layout.MAIN_TITLE)
                 self.transient.assert_absent(wid, msg="on the main window")
                 prog.stop()
 
     def test_elapsed_time_in_title_at_whole_minute(self):
         clock = datetime.datetime(2026, 3, 20, 12, 0, 0)
         # MARGIN seconds before 14 days 13:20:00 have elapsed: more than the main window may
-        # take to come up (wait_main gives up after h.TIMEOUT), so the plain title is seen.
-        margin = h.TIMEOUT + 10
+        # take to come up (wait_main gives up after TIMEOUT), so the plain title is seen.
+        margin = TIMEOUT + 10
         start = clock - datetime.timedelta(days=14, hours=13, minutes=20) + \
             datetime.timedelta(seconds=margin)
-        lines = h.settings_lines(Start=h.general15(h.to_datetime_value(start)),
-                                 TaskBarShowTime="1")
+        lines = settings_lines(Start=general15(to_datetime_value(start)),
+                               TaskBarShowTime="1")
         prog = self.launch(lines, clock=clock)
-        wid = self.wait_main(prog, timeout=h.TIMEOUT)
+        wid = self.wait_main(prog, timeout=TIMEOUT)
         # Until the next whole minute the title is the first caption; then the elapsed time.
         seen = []
 
         def changed():
             seen.append(self.title(wid))
-            return seen[-1] != h.MAIN_TITLE
-        h.wait_for(changed, timeout=margin + 30, interval=0.2, what="the title to change")
-        self.assertEqual(seen[0], h.MAIN_TITLE)
-        self.assertEqual(set(seen[:-1]), {h.MAIN_TITLE})
+            return seen[-1] != layout.MAIN_TITLE
+        wait_for(changed, timeout=margin + 30, interval=0.2, what="the title to change")
+        self.assertEqual(seen[0], layout.MAIN_TITLE)
+        self.assertEqual(set(seen[:-1]), {layout.MAIN_TITLE})
         self.assertEqual(seen[-1], "１３：２０  [14d]")
         self.assertEqual(self.session.utf8_prop(wid, "_NET_WM_ICON_NAME"), "１３：２０  [14d]")
 
 if __name__ == "__main__":
-    h.main()
+    case.main()
