@@ -5,6 +5,7 @@ meets them; and the run of a module, where a skip fails unless allowed."""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -38,11 +39,28 @@ class E2ETestCase(unittest.TestCase):
         self.exe_source = exe_path()
         self.tmp = tempfile.mkdtemp(prefix="zumbrelo-e2e-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.addCleanup(self.no_bus_left)
         self.session = XSession(self.tmp, self.wm).start()
         self.addCleanup(self.session.stop)
+        # The watch below sees the test's own bus, its positive control.
+        if not bus_daemons(self.tmp):
+            raise AssertionError("no dbus-daemon of the test's session is seen in /proc")
         # Every message box a test waits for is seen through this watch, so that its "no
         # message box" checks have their positive control.
         self.boxes = Watch(self, "a message box of the program", find_boxes)
+
+    def no_bus_left(self):
+        """No dbus-daemon of this test (one autolaunched by a program, a bus a test started)
+        outlives it; any found is ended, so that a failing run does not pile them up."""
+        left = bus_daemons(self.tmp)
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if left:
+            raise AssertionError("%d dbus-daemon processes of the test outlived it: %s"
+                                 % (len(left), left))
 
     def new_program(self, ini=None, clock=None, sub="app", env=None):
         folder = os.path.join(self.tmp, sub)
@@ -163,6 +181,20 @@ class E2ETestCase(unittest.TestCase):
         # steps of the slide, and leaves it bare once the cover is gone.
         wait_for(lambda: s.flat(dlg, *layout.dialog_place("CoverTopBand")), timeout=30,
                  what="the slide's end")
+        # The last step gives the year edit the focus, its text selected: typing may start.
+        wait_for(lambda: self.year_selected(dlg), timeout=30,
+                 what="the focus in the year edit, its text selected")
+
+    def year_selected(self, dlg):
+        """The year edit has the focus with its text selected: selection blue in its text."""
+        left, top, _, height = layout.dialog_place("EdY")
+        code, data = self.session.run_bytes(
+            ["import", "-window", hex(dlg), "-crop", "%dx%d+%d+%d" % (24, height - 6, left + 2,
+                                                                      top + 3),
+             "+repage", "-depth", "8", "rgb:-"], timeout=20)
+        if code != 0 or len(data) != 24 * (height - 6) * 3:
+            return False
+        return any(data[i + 2] > data[i] + 80 for i in range(0, len(data), 3))
 
     def wait_title(self, wid, expected, timeout=TIMEOUT):
         wait_for(lambda: self.title(wid) == expected, timeout,
@@ -201,6 +233,28 @@ class E2ETestCase(unittest.TestCase):
         self.assertTrue(os.path.isfile(prog.ini))
         return prog.ini
 
+
+
+def bus_daemons(folder):
+    """Process ids of the dbus-daemons whose home folder lies in folder (every program of a
+    test has its home there)."""
+    home = b"HOME=" + os.fsencode(folder)
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read().split(b"\0")[0]
+            if os.path.basename(command) != b"dbus-daemon":
+                continue
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environ = f.read().split(b"\0")
+        except OSError:
+            continue
+        if any(v.startswith(home) for v in environ):
+            found.append(int(pid))
+    return found
 
 
 def find_main(prog):

@@ -43,9 +43,11 @@ class MovableClock:
         self.set(at)
 
     def set(self, at):
+        """From now on the faked clock reads at, to the microsecond: a whole-second offset
+        could leave it up to half a second before a minute the test waits for."""
         offset = (at - datetime.datetime(1970, 1, 1)).total_seconds() - time.time()
         with open(self.path + ".new", "w", encoding="ascii") as f:
-            f.write("%+ds\n" % round(offset))
+            f.write("%+.6fs\n" % offset)
         os.replace(self.path + ".new", self.path)
 
 

@@ -37,18 +37,6 @@ class DialogReach(case.E2ETestCase):
             raise AssertionError("no picture of %#x at %s" % (wid, place))
         return data
 
-    def year_selected(self, dlg):
-        """The year edit has the focus with its text selected: selection blue in its text."""
-        data = self.crop(dlg, (ED_Y[0] + 2, ED_Y[1] + 3, 24, ED_Y[3] - 6))
-        if data is None:
-            return False
-        return any(data[i + 2] > data[i] + 80 for i in range(0, len(data), 3))
-
-    def open_cover(self, dlg):
-        super().open_cover(dlg)
-        wait_for(lambda: self.year_selected(dlg), timeout=30,
-                 what="the cover open and the year selected")
-
     def close_and_read(self, prog, main):
         self.close_window(prog, main)
         prog.wait_exit()

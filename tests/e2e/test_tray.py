@@ -9,6 +9,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -28,6 +29,11 @@ TRAYER = ["trayer", "--edge", "top", "--align", "right", "--height", "22", "--wi
           "request", "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent",
           "false", "--tint", "0xdddddd"]
 OUTSIDE = (500, 600)
+# Qt's double-click interval (QStyleHints: 400 ms, no desktop settings on the test's display),
+# with a margin.
+DOUBLE_CLICK = 0.5
+# The icon's menu: settings, copy, the notification switch, the panel switch, exit.
+MENU_ITEMS = 5
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_watcher.py")
 
 
@@ -102,6 +108,7 @@ class TrayCase(case.E2ETestCase):
         self.addCleanup(self.bus.stop)
         self.session.env = self.bus.apply(self.session.env)
         self.session.mouse_move(*OUTSIDE)
+        self.last_press = -DOUBLE_CLICK
 
     def start_tray(self):
         tray = Trayer(self.session).start()
@@ -134,22 +141,73 @@ class TrayCase(case.E2ETestCase):
         return wid
 
     def click_icon(self, icon, button=1):
+        """A click in the icon's middle, never within the double-click interval of the last
+        press there: Qt takes such a press for a double click, which opens no menu and
+        activates nothing (the cause of a menu that did not open at the third item)."""
+        wait = self.last_press + DOUBLE_CLICK - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
         _, x, y, w, hgt = icon
         self.session.click(x + w // 2, y + hgt // 2, button)
+        # xdotool has ended, so the server has taken the press: its time is before this one.
+        self.last_press = time.monotonic()
+
+    def popup(self, prog, icon):
+        """The program's menu on the screen: a mapped override-redirect window of it other than
+        the icon (Qt may show a menu again in the window it used before)."""
+        for wid in prog.windows():
+            if wid == icon[0]:
+                continue
+            info = self.session.wininfo(wid)
+            if info and info["override"] and info["map"] == "IsViewable":
+                return wid
+        return None
+
+    def drawn_rows(self, wid):
+        """How many bands of rows of a window's picture hold something other than the row's
+        own background (a menu's items, its separator), or None when it cannot be read."""
+        info = self.session.wininfo(wid)
+        if not info:
+            return None
+        code, out = self.session.run_bytes(["import", "-window", hex(wid), "-depth", "8",
+                                            "rgb:-"], timeout=20)
+        width, height = info["w"], info["h"]
+        if code != 0 or len(out) != width * height * 3:
+            return None
+        bands, inked_before = 0, False
+        for y in range(height):
+            row = out[y * width * 3:(y + 1) * width * 3]
+            ground = row[3 * 2:3 * 3]
+            inked = any(abs(row[i] - ground[0]) + abs(row[i + 1] - ground[1]) +
+                        abs(row[i + 2] - ground[2]) > 120 for i in range(3 * 4, len(row) - 12, 3))
+            if inked and not inked_before:
+                bands += 1
+            inked_before = inked
+        return bands
 
     def open_menu(self, prog, icon):
-        """A right click on the icon; returns once a new window of the program (the menu) shows."""
-        before = set(prog.windows())
+        """A right click on the icon; returns the menu's window once it is mapped with every
+        item drawn, ready for the keyboard."""
+        wait_for(lambda: self.popup(prog, icon) is None, what="no menu of the program open")
         self.click_icon(icon, button=3)
-        return wait_for(lambda: set(prog.windows()) - before, what="the icon's menu to open")
+
+        def shown():
+            wid = self.popup(prog, icon)
+            return wid if wid and (self.drawn_rows(wid) or 0) >= MENU_ITEMS else None
+        try:
+            return wait_for(shown, what="the icon's menu to open with its %d items drawn"
+                            % MENU_ITEMS)
+        except AssertionError as e:
+            mapped = [(hex(w), self.session.wininfo(w), self.title(w)) for w in prog.windows()]
+            raise AssertionError("%s; the program's mapped windows: %s; active: %s"
+                                 % (e, mapped, self.session.active_window())) from None
 
     def choose(self, prog, icon, place):
         """The menu's item at this place, by the keyboard; returns once the menu has closed."""
         menu = self.open_menu(prog, icon)
         self.session.key(*(["Down"] * place + ["Return"]))
-        wait_for(lambda: not menu & set(prog.windows()) or not prog.running(),
+        wait_for(lambda: not prog.running() or not self.is_viewable(menu),
                  what="the icon's menu to close")
-
 
 
 class PanelIcon(TrayCase):

@@ -41,6 +41,24 @@ WINDOW_MANAGERS = {
 }
 
 
+# The test's session bus: a session bus's rules, listening in the abstract namespace, with no
+# service directories.
+SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
 # Window managers that take the task-bar entry from every utility window; there a main window
 # with a task-bar entry stays a normal window, whatever its title bar.
 UTILITY_LOSES_ENTRY = ("mutter", "metacity", "mutter-wayland")
@@ -48,6 +66,13 @@ UTILITY_LOSES_ENTRY = ("mutter", "metacity", "mutter-wayland")
 
 # The Wayland desktops, whose compositors bring their own X server (real_desktops.py).
 COMPOSITORS = ("mutter-wayland", "kwin-wayland")
+
+
+# Every way xwininfo, xprop and xdotool say that a window went away under them: xwininfo's own
+# messages, and the X errors (BadWindow, BadDrawable) in Xlib's and xcb's spellings.
+VANISHED = re.compile(r"No such window|Can't get translated coordinates|Can't get window "
+                      r"attributes|Can't query window tree|Can't get frame geometry|"
+                      r"Bad ?Window|Bad ?Drawable")
 
 
 def window_manager():
@@ -101,7 +126,8 @@ class XSession:
         self.display = ":" + number.decode().strip()
 
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_", "WAYLAND", "FAKETIME", "LD_PRELOAD"))}
+               if not k.startswith(("QT_", "XDG_", "WAYLAND", "FAKETIME", "LD_PRELOAD",
+                                    "DBUS_SESSION_BUS"))}
         env.update({
             "DISPLAY": self.display,
             "HOME": home,
@@ -113,6 +139,7 @@ class XSession:
             "NO_AT_BRIDGE": "1",
         })
         env.pop("SESSION_MANAGER", None)
+        env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(env)
         self.env = env
 
         self.wm = self.wm or window_manager()
@@ -122,6 +149,23 @@ class XSession:
         self.procs.append(wm)
         wait_for(lambda: self._wm_ready(wm), what="%s to manage the display" % self.wm)
         return self
+
+    def _start_bus(self, env):
+        """A session bus of the test's own, as a desktop session gives each of its programs:
+        without one, libdbus autolaunches a daemon through X11 (dbus-x11) that nothing ends.
+        It activates no service, so that what a machine has installed stays out of the test."""
+        config = os.path.join(self.workdir, "session-bus.conf")
+        with open(config, "w", encoding="ascii") as f:
+            f.write(SESSION_BUS_CONFIG)
+        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork",
+                                "--print-address=1"], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(bus)
+        address = read_line(bus.stdout, TIMEOUT)
+        bus.stdout.close()
+        if not address:
+            raise RuntimeError("the session bus reported no address")
+        return address
 
     def _wm_ready(self, wm):
         if wm.poll() is not None:
@@ -153,27 +197,33 @@ class XSession:
 
     def query(self, args, tries=3):
         """Runs an X client that reads the display: its output, or "" when it found nothing or
-        the window is gone; raises when the client itself failed, so that "nothing there" never
-        stands for "could not look"."""
+        the window it asked about is gone; raises when the client itself failed, so that
+        "nothing there" never stands for "could not look". A window that the client met on its
+        way (a frame dropped as a window unmapped, a window gone between two requests of a
+        search) makes it look again."""
         asked = int(args[args.index("-id") + 1], 0) if "-id" in args else None
         for attempt in range(tries):
             res = subprocess.run(args, env=self.env, capture_output=True, timeout=10)
-            if res.returncode == 0:
-                return res.stdout.decode("utf-8", errors="replace")
             err = res.stderr.decode(errors="replace")
-            if not err.strip() or "No such window" in err:
+            if res.returncode == 0 and not VANISHED.search(err):
+                return res.stdout.decode("utf-8", errors="replace")
+            if res.returncode != 0 and not err.strip():
                 return ""
-            # xprop says "BadWindow", xwininfo "Bad Window", each with the id that was gone.
-            bad = re.search(r"Bad ?Window.*?(0x[0-9a-fA-F]+)", err, re.S)
-            if bad is None:
+            if not VANISHED.search(err):
                 break
-            # A window the client met on its way (a frame the window manager dropped as the
-            # window unmapped) went away under it: the asked one may still be there.
-            if asked is not None and int(bad.group(1), 16) != asked and attempt + 1 < tries:
+            named = [int(i, 16) for i in re.findall(r"(0x[0-9a-fA-F]+)", err)]
+            if asked is not None and (asked in named or self._gone(asked)):
+                return ""
+            if attempt + 1 < tries:
                 time.sleep(0.05)
-                continue
-            return ""
         raise AssertionError("%s failed (%d): %s" % (" ".join(args), res.returncode, err))
+
+    def _gone(self, wid):
+        """Whether the server knows no window wid (asked on its own, so nothing else can vanish
+        under the question)."""
+        res = subprocess.run(["xprop", "-id", str(wid), "-notype", "WM_STATE"], env=self.env,
+                             capture_output=True, timeout=10)
+        return res.returncode != 0 and b"BadWindow" in res.stderr
 
     def run_bytes(self, args, timeout=10):
         res = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
@@ -242,7 +292,8 @@ class XSession:
         state = re.search(r"Map State:\s+(\w+)", out)
         return {"x": num("Absolute upper-left X"), "y": num("Absolute upper-left Y"),
                 "w": num("Width"), "h": num("Height"),
-                "map": state.group(1) if state else "?"}
+                "map": state.group(1) if state else "?",
+                "override": "Override Redirect State: yes" in out}
 
     def parent(self, wid):
         out = self.query(["xwininfo", "-children", "-id", str(wid)])
