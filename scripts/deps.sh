@@ -13,7 +13,7 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb openbox xdotool w
       dbus dbus-bin systemd dunst at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib
       lintian devscripts man-db mutter metacity xfwm4 xfce4-settings xfconf trayer python3-dbus dex
       python3-gi kwin-wayland kwin-style-breeze xwayland tint2 xfce4-panel xfce4-clipman
-      xfce4-notifyd xfce4-session)
+      xfce4-notifyd xfce4-session stress-ng)
 
 case "${1:-}" in
   run) wanted=("${build[@]}") ;;

@@ -7,6 +7,10 @@
 # developer's run pass with skips (they are listed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# --stress N: the end-to-end modules N times under full CPU load instead (scripts/stress.sh).
+if [ "${1:-}" = "--stress" ]; then
+  exec scripts/stress.sh "${2:-3}"
+fi
 scripts/deps.sh test
 jobs=$(nproc)
 

@@ -10,6 +10,7 @@ import datetime
 import os
 import subprocess
 import time
+import unittest
 
 import inifiles
 from layout import MAIN_TITLE
@@ -23,6 +24,12 @@ FAKETIME_LIBS = (
 
 # A command prefix that runs what follows as another user, nobody, with no groups.
 NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
+
+
+def needs_root(why):
+    """Marks a test that only root can run (another user, a mount): for anyone else it skips
+    with the reason, as a contributor's run allows (ZUMBRELO_ALLOW_SKIPS=1)."""
+    return unittest.skipUnless(os.geteuid() == 0, "needs root " + why)
 
 
 def exe_path():

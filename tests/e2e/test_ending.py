@@ -18,7 +18,7 @@ import case  # noqa: E402
 from inifiles import (  # noqa: E402
     general15, ini_bytes, parse_ini, settings_lines, to_datetime_value)
 import layout  # noqa: E402
-from runner import NOBODY  # noqa: E402
+from runner import needs_root, NOBODY  # noqa: E402
 from waits import kill_group, TIMEOUT, wait_for  # noqa: E402
 
 NEW_START = datetime.datetime(2026, 3, 5, 22, 39)
@@ -217,6 +217,7 @@ class Ending(case.E2ETestCase):
         send("die")
         prog.wait_exit()
 
+    @needs_root("to run the program as another user (setpriv --reuid=nobody)")
     def test_a_failed_save_at_a_signal_is_reported_and_exits_1(self):
         prog = self.new_program(settings_lines(), sub="locked")
         runtime = os.path.join(self.tmp, "runtime-nobody")

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import case  # noqa: E402
 from inifiles import DEFAULT_INI, ini_bytes, parse_ini, settings_lines  # noqa: E402
 import layout  # noqa: E402
-from runner import exe_path, NOBODY  # noqa: E402
+from runner import exe_path, needs_root, NOBODY  # noqa: E402
 from waits import kill_group, wait_for  # noqa: E402
 
 ED_CIG_PER_DAY = layout.dialog_point("EdCigPerDay")
@@ -89,6 +89,7 @@ class Hostile(case.E2ETestCase):
         prog.env_extra = {"XDG_RUNTIME_DIR": runtime, "HOME": prog.folder}
         return prog
 
+    @needs_root("to run the program as another user (setpriv --reuid=nobody)")
     def test_unprivileged_user_saves_where_the_folder_is_not_writable(self):
         for sub, mode, owner in (("rootdir", 0o755, "nobody"), ("sticky", 0o1777, "root")):
             with self.subTest(folder=sub):
@@ -251,6 +252,7 @@ class Hostile(case.E2ETestCase):
         prog.wait_exit()
 
 
+    @needs_root("to mount a small tmpfs and fill it")
     def test_full_disk_at_the_save_rewrites_in_place(self):
         for full in ("blocks", "inodes"):
             with self.subTest(full=full):

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import case  # noqa: E402
 from inifiles import ini_bytes, settings_lines  # noqa: E402
 from layout import MAIN_TITLE  # noqa: E402
-from runner import NOBODY, Program  # noqa: E402
+from runner import needs_root, NOBODY, Program  # noqa: E402
 from waits import kill_group, TIMEOUT, wait_for  # noqa: E402
 
 REQUEST = b"zumbrelo forward 1\nstartup-id=\n"
@@ -210,6 +210,7 @@ class SingleCopy(Starts):
         again = Program(self.session, first.folder)
         self.start(again)
 
+    @needs_root("to knock on the channel as another user (setpriv --reuid=nobody)")
     def test_the_channel_takes_one_request_from_the_same_user_only(self):
         first = self.new_program(settings_lines())
         main = self.start(first)
@@ -298,4 +299,4 @@ class LaunchTime(Starts):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    case.main()

@@ -766,7 +766,10 @@ TEST_F(SettingsFileTest, ReadOnlyTargetIsRefusedAndUnchanged) {
 }
 
 TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsWhateverTheUmask) {
+  // A save reads the file back first: only root may read a file its owner cannot.
+  const bool root = ::geteuid() == 0;
   for (unsigned mode : {0600u, 0664u, 0640u, 0200u}) {
+    if (mode == 0200u && !root) continue;
     SCOPED_TRACE(mode);
     ASSERT_TRUE(LoadFrom("[Prof]\r\nCigsPerDay=3\r\n"));
     ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
@@ -779,6 +782,7 @@ TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsWhateverTheUmask) {
     EXPECT_EQ(IniDocument::Parse(ReadFile()).Get("Prof", "CigsPerDay"), "21");
     ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
   }
+  if (!root) GTEST_SKIP() << "the write-only (0200) case needs root, who may read the file";
 }
 
 TEST_F(SettingsFileTest, SymbolicLinkIsSavedThroughToItsTarget) {
