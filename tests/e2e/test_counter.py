@@ -3,6 +3,7 @@
 
 import datetime
 import os
+import re
 import sys
 import unittest
 
@@ -10,6 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import case  # noqa: E402
 from inifiles import general15, parse_ini, settings_lines, to_datetime_value  # noqa: E402
 from layout import main_point  # noqa: E402
+from runner import MovableClock  # noqa: E402
 from waits import kill_group, read_line, sample_for, TIMEOUT, wait_for, Watch  # noqa: E402
 
 # The clock starts 14 days 13:20:05 after the quit: the report shows hours and minutes only, so
@@ -22,6 +24,12 @@ REPORT_PLAIN = ["禁煙時間  0年 0月14日13時間20分", "吸わなかった
                 "浮いたタバコ代       4075円", "延びた寿命\u3000  1日 2時間41分"]
 REPORT_BBS = ["禁煙時間\u30000年 0月14日13時間20分", "吸わなかった煙草\u3000\u3000\u3000291本",
               "浮いたタバコ代\u3000\u3000\u3000 4075円", "延びた寿命\u3000\u30001日 2時間41分"]
+
+
+# Europe/Berlin leaves CET for CEST on 2026-03-29 at 01:00 UTC: 02:00 local becomes 03:00.
+BERLIN = {"TZ": "Europe/Berlin"}
+DST_START = datetime.datetime(2026, 3, 28, 12, 0)  # local time, the day before
+DST_SWITCH_UTC = datetime.datetime(2026, 3, 29, 1, 0)
 
 
 def report(lines):
@@ -86,6 +94,35 @@ class ClipboardReport(case.E2ETestCase):
                 self.assertTrue(self.is_viewable(wid))
                 prog.stop()
                 kill_group(taker)
+
+    def test_the_count_takes_a_daylight_saving_change_at_the_tick_it_happens(self):
+        """The counter counts local wall-clock time: the hour that Europe/Berlin skips at the
+        start of summer time shows at the first tick after it, while the program runs."""
+        clock = MovableClock(self.tmp, DST_SWITCH_UTC - datetime.timedelta(seconds=30))
+        lines = settings_lines(Start=general15(to_datetime_value(DST_START)), CigsPerDay="20",
+                               YensPerBox="280")
+        prog = self.launch(lines, clock=clock, env=BERLIN)
+        wid = self.wait_main(prog)
+        self.session.activate(wid)
+
+        def hours_and_minutes():
+            text = self.session.clipboard() or ""
+            m = re.search(r"(\d+)時間\s*(\d+)分", text.split("\r\n", 1)[0])
+            return (int(m.group(1)), int(m.group(2))) if m else None
+
+        def copied(expected):
+            """Clicks the copy button and reads the report until it shows expected."""
+            self.press_clip(prog, wid, "click")
+            try:
+                return wait_for(lambda: hours_and_minutes() == expected, timeout=1.5)
+            except AssertionError:
+                return False
+        # 01:59:30 CET: 13 hours 59 minutes since 12:00 the day before.
+        wait_for(lambda: copied((13, 59)), what="13時間59分 before the change")
+        # 03:00:30 CEST, a minute later by the real clock: an hour more on the wall clock.
+        clock.set(DST_SWITCH_UTC + datetime.timedelta(seconds=30))
+        wait_for(lambda: copied((15, 0)),
+                 what="15時間0分 after the change")
 
     def test_exit_after_copy_keeps_serving_the_report(self):
         prog, wid = self.start_counter(extra_lines=["; dropped by the save"], Default="Clip",
