@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Auto-hide (ui/AutoHider): which controls start it, the watched rectangle and the way back.
 
+#include <chrono>
 #include <vector>
 
 #include <QLabel>
@@ -174,6 +175,26 @@ class ShowWatcher : public QObject {
     return false;
   }
 };
+
+TEST_F(MainWindowAutoHide, WhileAwayTheCursorIsSampledTenTimesASecond) {
+  TForm1& form = CreateShown();
+  // The cursor source is asked once a sample: it notes when.
+  std::vector<std::chrono::steady_clock::time_point> asked;
+  form.SetCursorSource([&] {
+    asked.push_back(std::chrono::steady_clock::now());
+    return cursor_;
+  });
+  MoveOver(form.LblByeTimes, {5, 5});
+  ASSERT_TRUE(form.AutoHideActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 7; }, 5000))
+      << asked.size() << " samples in five seconds";
+  // Six periods of 100 ms: a timer never fires early, and a slower period (one a second, say)
+  // would need four times the time even on a loaded machine.
+  const auto six = std::chrono::duration_cast<std::chrono::milliseconds>(asked[6] - asked[0]);
+  EXPECT_GE(six.count(), 6 * 95);
+  EXPECT_LT(six.count(), 6 * 400);
+  ComeBack();
+}
 
 TEST_F(MainWindowAutoHide, TheWindowComesBackWithoutTakingTheFocusAwayFirst) {
   TForm1& form = CreateShown();
