@@ -25,7 +25,7 @@ GROWING = ["; round %d"] + settings_lines()[:settings_lines().index("[ClipBoard]
 
 # name, old file, whether a hard link forces the in-place rewrite, the steps it must reach.
 KINDS = [
-    ("replacing save", SHRINKING, False, {"write", "fsync", "rename"}),
+    ("replacing save", SHRINKING, False, {"write", "fsync", "rename", "fsync-folder"}),
     ("in-place rewrite, shrinking", SHRINKING, True, {"write", "ftruncate", "fsync"}),
     ("in-place rewrite, growing", GROWING, True, {"fallocate", "write", "ftruncate", "fsync"}),
 ]
@@ -98,6 +98,10 @@ class KillAtEveryStep(case.E2ETestCase):
                 calls = [s[0] for s in steps]
                 # A shim that saw nothing, or a save that skipped a step, proves nothing.
                 self.assertTrue(wanted <= set(calls), "%s reached only %s" % (kind, calls))
+                if "rename" in wanted:
+                    # The folder is synced after the replacement, so that the rename lasts.
+                    self.assertGreater(len(calls) - calls[::-1].index("fsync-folder"),
+                                       len(calls) - calls[::-1].index("rename"), calls)
 
                 for k in range(1, len(calls) + 1):
                     before = self.prepare(prog, old, link, k)
