@@ -7,6 +7,7 @@ import json
 import os
 import pwd
 import queue
+import shutil
 import socket
 import subprocess
 import sys
@@ -18,7 +19,7 @@ import case  # noqa: E402
 from inifiles import ini_bytes, settings_lines  # noqa: E402
 from layout import MAIN_TITLE  # noqa: E402
 from runner import needs_root, NOBODY, Program  # noqa: E402
-from waits import kill_group, TIMEOUT, wait_for  # noqa: E402
+from waits import kill_group, TIMEOUT, wait_for, Watch  # noqa: E402
 
 REQUEST = b"zumbrelo forward 1\nstartup-id=\n"
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "startup_watch.py")
@@ -272,6 +273,51 @@ class SingleCopy(Starts):
             self.assertEqual(s.recv(64), b"zumbrelo forwarded\n")
         wait_for(lambda: self.session.active_window() == main,
                  what="the window to come forward on the request")
+
+
+    @needs_root("to run the program as another user (setpriv --reuid=nobody)")
+    def test_a_claims_folder_open_to_group_or_others_is_not_used(self):
+        """The claims' folder must be the user's alone: one that group or others may enter
+        holds no lock of a start (the claim goes to the abstract socket), and the same folder
+        closed to them again does. Run as nobody, whose claims' home is $HOME."""
+        home = os.path.join(self.tmp, "nobody-home")
+        claims = os.path.join(home, ".local", "state", "zumbrelo")
+        os.makedirs(claims)
+        for folder in (home, os.path.dirname(os.path.dirname(claims)),
+                       os.path.dirname(claims), claims):
+            shutil.chown(folder, "nobody", "nogroup")
+            os.chmod(folder, 0o755)
+        runtime = os.path.join(self.tmp, "runtime-nobody")
+        os.makedirs(runtime, mode=0o700)
+        shutil.chown(runtime, "nobody", "nogroup")
+        os.chmod(self.tmp, 0o755)
+        locks = Watch(self, "a lock file in the claims' folder",
+                      lambda: [n for n in os.listdir(claims) if n.endswith(".lock")])
+        # The folder closed comes first: the watch's positive control.
+        for mode in (0o700, 0o750, 0o705, 0o770, 0o707):
+            with self.subTest(mode="%o" % mode):
+                for name in os.listdir(claims):
+                    os.remove(os.path.join(claims, name))
+                os.chmod(claims, mode)
+                prog = self.new_program(settings_lines(), sub="mode%o" % mode)
+                os.chmod(prog.folder, 0o755)
+                shutil.chown(prog.folder, "nobody", "nogroup")
+                shutil.chown(prog.ini, "nobody", "nogroup")
+                prog.prefix = NOBODY
+                prog.env_extra = {"HOME": home, "XDG_RUNTIME_DIR": runtime}
+                self.start(prog)
+                if mode == 0o700:
+                    locks.wait(what="the start's lock in the folder of nobody's alone")
+                else:
+                    locks.assert_absent(msg="with the folder at %o" % mode)
+                # Either way the claim holds: a second start hands over.
+                second = Program(self.session, prog.folder)
+                second.prefix = NOBODY
+                second.env_extra = dict(prog.env_extra)
+                second.start()
+                self.addCleanup(second.stop)
+                self.assertEqual(second.wait_exit(timeout=10), 0, second.output())
+                prog.stop()
 
 
 class LaunchTime(Starts):
