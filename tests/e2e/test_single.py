@@ -232,8 +232,10 @@ class SingleCopy(Starts):
                "s=socket.socket(socket.AF_UNIX)\n"
                "s.connect(sys.argv[1].encode().replace(b'@',b'\\0',1))\n"
                "s.settimeout(10)\n"
-               "s.sendall(%r)\n"
-               "try:\n print(repr(s.recv(64)))\nexcept ConnectionResetError:\n"
+               # The program may close the connection before the request is all sent: a
+               # refusal all the same, however quickly it comes.
+               "try:\n s.sendall(%r)\n print(repr(s.recv(64)))\n"
+               "except (ConnectionResetError, BrokenPipeError):\n"
                " print(repr(b''))\n" % REQUEST)
         at_path = "@" + path[1:].decode()
         other_user = subprocess.run(NOBODY + [sys.executable, "-c", ask, at_path],
