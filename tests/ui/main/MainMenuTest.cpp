@@ -154,7 +154,12 @@ TEST_F(MainWindowMenu, CopyItemCopiesAndKeepsTheExitRule) {
     // Queued: the menu has gone before the report is made.
     ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }));
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("禁煙時間")));
-    QTest::qWait(50);
+    // Whatever the copy queued has run once a call queued after it has: a close it asked for
+    // shows by then, as it does for the file that says to exit (the same spy's positive case).
+    bool flushed = false;
+    QMetaObject::invokeMethod(
+        &form, [&flushed] { flushed = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&flushed] { return flushed; }));
     EXPECT_EQ(closed.count(), exitAfter ? 1 : 0);
   }
 }
