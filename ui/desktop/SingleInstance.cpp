@@ -350,6 +350,7 @@ SingleInstance::Claim SingleInstance::ClaimFile(const std::string& settingsPath,
                                                 const QByteArray& startupId) {
   Release();
   problem_.clear();
+  path_ = settingsPath;
   const std::vector<std::string> names = ClaimNames(settingsPath, problem_);
   if (names.empty()) return Claim::Unclaimed;
   folderFd_ = ClaimFolder(folder_, problem_);
@@ -543,6 +544,25 @@ void SingleInstance::Release() {
   folderFd_ = -1;
 }
 
+// Gives up the locks named after what the settings file no longer is; true when there were any.
+bool SingleInstance::DropStaleLocks() {
+  QString problem;
+  const std::vector<std::string> names = ClaimNames(path_, problem);
+  if (names.empty()) return false;
+  bool dropped = false;
+  for (auto it = locks_.begin(); it != locks_.end();) {
+    if (std::find(names.begin(), names.end(), it->first) != names.end()) {
+      ++it;
+      continue;
+    }
+    ::unlinkat(folderFd_, (it->first + std::string(kLockSuffix)).c_str(), 0);
+    ::close(it->second);
+    it = locks_.erase(it);
+    dropped = true;
+  }
+  return dropped;
+}
+
 // Lock files that no process holds, left by copies that were killed.
 void SingleInstance::RemoveDeadLocks() {
   const int dirFd = ::dup(folderFd_);
@@ -612,6 +632,13 @@ void SingleInstance::Read(Peer* peer) {
       return;
     case Received::Dropped: Drop(peer); return;
     case Received::Complete: {
+      // A start that came through a claim this copy no longer stands for (the file it was
+      // named after was replaced, and another file got its inode) gets no answer: it finds the
+      // claim free and runs. A start of this copy's own file asks again and is answered.
+      if (DropStaleLocks()) {
+        Drop(peer);
+        return;
+      }
       const std::string_view answer = kAnswer;
       [[maybe_unused]] const ssize_t sent =
           ::send(peer->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

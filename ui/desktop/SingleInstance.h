@@ -84,7 +84,9 @@ class SingleInstance : public QObject {
   void Read(Peer* peer);
   void Drop(Peer* peer);
   void RemoveDeadLocks();
+  bool DropStaleLocks();
 
+  std::string path_;  // the settings file claimed
   int folderFd_ = -1;
   std::string folder_;
   std::vector<std::pair<std::string, int>> locks_;  // lock file name, its descriptor
