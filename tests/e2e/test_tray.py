@@ -358,10 +358,11 @@ class StatusNotifierItem(TrayCase):
         self.assertTrue(line, "no item registered")
         item = json.loads(line)
         def counted():
-            # The clock's offset is whole seconds, so the first refresh may come just before
-            # the hour: the tooltip of the hour follows at the next one.
+            # The faked clock stands at the hour to the microsecond (MovableClock), so the
+            # first counted tooltip already reads it: the check below would see a clock left
+            # before the minute.
             r = self.item("read", item["service"], item["path"])
-            return r if "0年0月10日3時間0分" in r["tooltip_title"] + r["tooltip_text"] else None
+            return r if "禁煙時間" in r["tooltip_title"] + r["tooltip_text"] else None
         first = wait_for(counted, what="the item's tooltip")
         self.assertEqual(first["title"], "Zumbrelo", first)
         self.assertIn("禁煙時間 0年0月10日3時間0分", first["tooltip_title"] + first["tooltip_text"])
