@@ -398,8 +398,8 @@ class XfceSession:
             ["xfce4-session"], "xfce4-session-%d" % self.runs,
             env={"XFSM_VERBOSE": "1"})
         began = time.monotonic()
-        h.wait_for(lambda: self.state() == self.IDLE, timeout=60,
-                   what="xfce4-session to start its session")
+        wait_for(lambda: self.state() == self.IDLE, timeout=60,
+                 what="xfce4-session to start its session")
         self.startup_seconds = time.monotonic() - began
         return self
 
@@ -444,6 +444,6 @@ class XfceSession:
         ends every client first, has ended."""
         self.call("Logout", "boolean:false", "boolean:true")
         proc = self.daemon.proc
-        h.wait_for(lambda: proc.poll() is not None, timeout=60,
-                   what="xfce4-session to end at the log-out (%s)" % self.log()[-800:])
+        wait_for(lambda: proc.poll() is not None, timeout=60,
+                 what="xfce4-session to end at the log-out (%s)" % self.log()[-800:])
         self.daemon.stop()

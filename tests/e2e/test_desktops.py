@@ -16,8 +16,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import case  # noqa: E402
 import desktop  # noqa: E402
 from inifiles import general15, settings_lines, to_datetime_value  # noqa: E402
+from layout import MAIN_TITLE  # noqa: E402
 from runner import MovableClock  # noqa: E402
-from waits import kill_group, wait_for  # noqa: E402
+from waits import kill_group, wait_for, Watch  # noqa: E402
 import real_desktops as rd  # noqa: E402
 
 CLOCK = datetime.datetime(2026, 3, 20, 12, 0, 0)
@@ -288,8 +289,8 @@ class SessionRestore(DesktopCase):
     GROUP = "[Session: Default]"
 
     def main_window(self):
-        return h.wait_for(lambda: (self.session.search(name=h.MAIN_TITLE) or [None])[0],
-                          what="the program's main window")
+        return wait_for(lambda: (self.session.search(name=MAIN_TITLE) or [None])[0],
+                        what="the program's main window")
 
     def our_ids(self, xfsm):
         return [i for i, program in xfsm.clients().items() if program == self.prog.exe]
@@ -330,20 +331,20 @@ class SessionRestore(DesktopCase):
                     return f.read().rsplit(")", 1)[1].split()[0] == "Z"
             except OSError:
                 return True
-        h.wait_for(ended, what="the program to end at the log-out")
+        wait_for(ended, what="the program to end at the log-out")
         return self.entry(xfsm)[1]
 
     def test_a_restored_copy_signs_on_at_once_under_its_old_id(self):
-        self.prog = self.new_program(h.settings_lines())
+        self.prog = self.new_program(settings_lines())
         exe = self.prog.exe
         xfsm = rd.XfceSession(self, [[exe]]).start()
-        gave_up = h.Watch(self, "the session manager giving up on a restored client",
-                          lambda: re.findall(r"Client Id = (\S+) failed to register in time",
+        gave_up = Watch(self, "the session manager giving up on a restored client",
+                        lambda: re.findall(r"Client Id = (\S+) failed to register in time",
                                              xfsm.log()))
         # The first session starts the program, which signs on under a new id; the log-out
         # saves its restart command with that id.
         wid = self.main_window()
-        (first_id,) = h.wait_for(lambda: self.our_ids(xfsm), what="the program's registration")
+        (first_id,) = wait_for(lambda: self.our_ids(xfsm), what="the program's registration")
         saved = self.log_out(xfsm, wid)
         self.assertEqual(saved["ClientId"], first_id)
         command = saved["RestartCommand"].split(",")
