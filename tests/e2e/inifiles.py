@@ -60,6 +60,14 @@ def settings_lines(**changes):
     return lines
 
 
+def counting_lines(start_text, **changes):
+    """The default file's lines counting from a start (the Start key's text), 20 cigarettes a
+    day at 280 yen a box, with further values replaced."""
+    values = {"Start": start_text, "CigsPerDay": "20", "YensPerBox": "280"}
+    values.update(changes)
+    return settings_lines(**values)
+
+
 def parse_ini(data):
     """Sections of a settings file as the program reads them: {name: {key: value}} (first wins)."""
     result = {}

@@ -34,20 +34,7 @@ def _base_env(workdir):
     os.makedirs(home, exist_ok=True)
     runtime = os.path.join(workdir, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("QT_", "XDG_", "WAYLAND", "FAKETIME", "LD_PRELOAD",
-                                "DBUS_SESSION", "DISPLAY", "XAUTHORITY"))}
-    env.update({
-        "HOME": home,
-        "XDG_RUNTIME_DIR": runtime,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "LANG": "C.UTF-8",
-        "LC_ALL": "C.UTF-8",
-        "TZ": "UTC",
-        "NO_AT_BRIDGE": "1",
-    })
-    env.pop("SESSION_MANAGER", None)
-    return env
+    return xclients.private_env(home, runtime, also_drop=("DISPLAY", "XAUTHORITY"))
 
 
 def _kwin_binary(workdir):

@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import case  # noqa: E402
 import desktop  # noqa: E402
-from inifiles import general15, settings_lines, to_datetime_value  # noqa: E402
+from inifiles import counting_lines, general15, to_datetime_value  # noqa: E402
 from runner import MovableClock  # noqa: E402
 from waits import kill_group, read_line, sample_for, TIMEOUT, wait_for, Watch  # noqa: E402
 from xclients import artifacts_dir  # noqa: E402
@@ -32,9 +32,7 @@ STEP_72 = "72時間: 気管支がゆるんで呼吸が楽になり、体力が�
 
 
 def counting(**changes):
-    values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
-    values.update(changes)
-    return settings_lines(**values)
+    return counting_lines(START_TEXT, **changes)
 
 
 class HealthCase(case.E2ETestCase):

@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import case  # noqa: E402
 import desktop  # noqa: E402
 from inifiles import (  # noqa: E402
-    general15, ini_bytes, parse_ini, settings_lines, to_datetime_value)
+    counting_lines, general15, ini_bytes, parse_ini, to_datetime_value)
 from layout import MAIN_TITLE  # noqa: E402
 from waits import wait_for  # noqa: E402
 from xclients import artifacts_dir  # noqa: E402
@@ -29,9 +29,7 @@ ENTRY = "io.github.zumbrelo.Zumbrelo.desktop"
 
 
 def counting(**changes):
-    values = {"Start": START_TEXT, "CigsPerDay": "20", "YensPerBox": "280"}
-    values.update(changes)
-    return settings_lines(**values)
+    return counting_lines(START_TEXT, **changes)
 
 
 class HistoryCase(case.E2ETestCase):

@@ -82,6 +82,24 @@ def window_manager():
     return name
 
 
+def private_env(home, runtime, also_drop=()):
+    """This process's environment without the desktop's own session: a home and runtime folder
+    of the test's, UTF-8, UTC, and no bus, display or session manager of the machine's."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("QT_", "XDG_", "WAYLAND", "FAKETIME", "LD_PRELOAD",
+                                "DBUS_SESSION_BUS", "SESSION_MANAGER") + tuple(also_drop))}
+    env.update({
+        "HOME": home,
+        "XDG_RUNTIME_DIR": runtime,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "LANG": "C.UTF-8",
+        "LC_ALL": "C.UTF-8",
+        "TZ": "UTC",
+        "NO_AT_BRIDGE": "1",
+    })
+    return env
+
+
 class XSession:
     """A private Xvfb display with a window manager (ZUMBRELO_WM, openbox by default)."""
 
@@ -125,20 +143,8 @@ class XSession:
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
 
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_", "WAYLAND", "FAKETIME", "LD_PRELOAD",
-                                    "DBUS_SESSION_BUS"))}
-        env.update({
-            "DISPLAY": self.display,
-            "HOME": home,
-            "XDG_RUNTIME_DIR": runtime,
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-            "LANG": "C.UTF-8",
-            "LC_ALL": "C.UTF-8",
-            "TZ": "UTC",
-            "NO_AT_BRIDGE": "1",
-        })
-        env.pop("SESSION_MANAGER", None)
+        env = private_env(home, runtime)
+        env["DISPLAY"] = self.display
         env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(env)
         self.env = env
 
