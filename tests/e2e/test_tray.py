@@ -32,8 +32,11 @@ OUTSIDE = (500, 600)
 # Qt's double-click interval (QStyleHints: 400 ms, no desktop settings on the test's display),
 # with a margin.
 DOUBLE_CLICK = 0.5
-# The icon's menu: settings, copy, the notification switch, the panel switch, exit.
+# The icon's menu counts as open once its first items are drawn: settings, copy, the
+# notification switch, the panel switch and the body's recovery.
 MENU_ITEMS = 5
+# 終了 comes last: after the window's nine other items and the panel switch.
+EXIT_PLACE = 10
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_watcher.py")
 
 
@@ -292,7 +295,7 @@ class PanelIcon(TrayCase):
         self.choose(prog, icon, 3)
         wait_for(lambda: b"NotifyMilestones=0\r\n" in prog.read_ini(),
                  what="the notification switch to reach the file")
-        self.choose(prog, icon, 5)
+        self.choose(prog, icon, EXIT_PLACE)
         wait_for(lambda: not self.is_viewable(main), what="the window to close")
         # The report keeps the program serving the clipboard until another program takes it.
         self.session.take_clipboard("other")

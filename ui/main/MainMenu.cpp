@@ -25,8 +25,6 @@ MainMenu::MainMenu(QWidget& window, std::function<bool()> notifyOn)
   MenuNotify = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuNotify)));
   MenuNotify->setCheckable(true);
   ContextMenu->addSeparator();
-  MenuExit = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuExit)));
-  ContextMenu->addSeparator();
   MenuHealth = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuHealth)));
   MenuHistory = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuHistory)));
   MenuRestart = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuRestart)));
@@ -34,6 +32,9 @@ MainMenu::MainMenu(QWidget& window, std::function<bool()> notifyOn)
   MenuAutostart = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuAutostart)));
   MenuAutostart->setCheckable(true);
   MenuAbout = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuAbout)));
+  // Ending the program comes last, as in every desktop menu.
+  ContextMenu->addSeparator();
+  MenuExit = ContextMenu->addAction(FromSjis(Sjis(Txt::MenuExit)));
   const std::pair<QAction*, const char*> names[] = {
       {MenuSettings, "MenuSettings"}, {MenuCopy, "MenuCopy"},
       {MenuNotify, "MenuNotify"},     {MenuExit, "MenuExit"},

@@ -37,11 +37,11 @@ TEST_F(TrayIconTest, MenuIsTheWindowsItemsWithThePanelSwitch) {
   EXPECT_EQ(MenuTexts(tray.Menu()),
             (QStringList{QStringLiteral("設定(&S)"), QStringLiteral("クリップボードにコピー(&C)"),
                          QStringLiteral("節目を通知する(&M)"), QStringLiteral("パネルに表示(&P)"),
-                         QStringLiteral("-"), QStringLiteral("終了(&X)"), QStringLiteral("-"),
-                         QStringLiteral("健康の回復(&H)"), QStringLiteral("禁煙の記録(&R)"),
-                         QStringLiteral("禁煙をやり直す(&N)"), QStringLiteral("-"),
-                         QStringLiteral("ログイン時に起動する(&L)"),
-                         QStringLiteral("バージョン情報(&A)")}));
+                         QStringLiteral("-"), QStringLiteral("健康の回復(&H)"),
+                         QStringLiteral("禁煙の記録(&R)"), QStringLiteral("禁煙をやり直す(&N)"),
+                         QStringLiteral("-"), QStringLiteral("ログイン時に起動する(&L)"),
+                         QStringLiteral("バージョン情報(&A)"), QStringLiteral("-"),
+                         QStringLiteral("終了(&X)")}));
   // The window's own actions, not copies: a trigger in either menu does the same.
   for (QAction* action :
        {form.MenuSettings, form.MenuCopy, form.MenuNotify, form.MenuExit, form.MenuHealth,

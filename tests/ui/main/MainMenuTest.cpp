@@ -102,13 +102,12 @@ TEST_F(MainWindowMenu, ItemsAndTheNotificationSwitchStoredOnClose) {
   QStringList texts;
   for (QAction* action : form.ContextMenu->actions())
     if (!action->isSeparator()) texts << action->text();
-  EXPECT_EQ(
-      texts,
-      (QStringList{QStringLiteral("設定(&S)"), QStringLiteral("クリップボードにコピー(&C)"),
-                   QStringLiteral("節目を通知する(&M)"), QStringLiteral("終了(&X)"),
-                   QStringLiteral("健康の回復(&H)"), QStringLiteral("禁煙の記録(&R)"),
-                   QStringLiteral("禁煙をやり直す(&N)"), QStringLiteral("ログイン時に起動する(&L)"),
-                   QStringLiteral("バージョン情報(&A)")}));
+  EXPECT_EQ(texts,
+            (QStringList{QStringLiteral("設定(&S)"), QStringLiteral("クリップボードにコピー(&C)"),
+                         QStringLiteral("節目を通知する(&M)"), QStringLiteral("健康の回復(&H)"),
+                         QStringLiteral("禁煙の記録(&R)"), QStringLiteral("禁煙をやり直す(&N)"),
+                         QStringLiteral("ログイン時に起動する(&L)"),
+                         QStringLiteral("バージョン情報(&A)"), QStringLiteral("終了(&X)")}));
   EXPECT_TRUE(form.MenuNotify->isCheckable());
 
   EXPECT_TRUE(Settings.NotifyMilestones);  // the default file has no such key
