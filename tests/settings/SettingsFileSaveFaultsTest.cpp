@@ -22,6 +22,7 @@
 #include "base/Cp932.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
+#include "tests/settings/SaveStepFaults.h"
 #include "tests/settings/ScratchFolder.h"
 
 namespace zumbrelo {
@@ -38,38 +39,6 @@ class Recorded : public IMessages {
     shown.push_back(std::string(1, kind) + text);
   }
   std::vector<std::string> shown;
-};
-
-// Writes at most `chunk` bytes per call; the write numbered `failAt` (1-based) fails with
-// `error`, or reports no progress when `error` is 0. Any other step may fail instead.
-class Faults : public SaveSteps {
- public:
-  enum class Step { None, Open, Write, Sync, Close, Rename };
-  Step step = Step::None;
-  int error = EIO;
-  std::size_t chunk = SIZE_MAX;
-  int failAt = 0;
-  int writes = 0;
-
-  int Open(const std::string& path, unsigned mode, int& fd) override {
-    return step == Step::Open ? error : SaveSteps::Open(path, mode, fd);
-  }
-  int Write(int fd, const char* data, std::size_t size, std::size_t& written) override {
-    ++writes;
-    if (step == Step::Write && writes == failAt) {
-      written = 0;
-      return error;
-    }
-    return SaveSteps::Write(fd, data, std::min(size, chunk), written);
-  }
-  int Sync(int fd) override { return step == Step::Sync ? error : SaveSteps::Sync(fd); }
-  int Close(int fd) override {
-    int rc = SaveSteps::Close(fd);
-    return step == Step::Close ? error : rc;
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    return step == Step::Rename ? error : SaveSteps::Rename(from, to);
-  }
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -122,7 +91,7 @@ class RobustSave : public ScratchFolderTest {
   }
   // One failing save: false, the save-failure message once, the file byte for byte, nothing
   // left in the folder, no descriptor left open.
-  void ExpectFailedSave(SettingsFile& file, std::unique_ptr<Faults> faults,
+  void ExpectFailedSave(SettingsFile& file, std::unique_ptr<SaveStepFaults> faults,
                         const std::set<std::string>& entries) {
     messages_.shown.clear();
     auto before = OpenDescriptors();
@@ -140,13 +109,9 @@ class RobustSave : public ScratchFolderTest {
 };
 
 // Writes of chunk bytes at most, the failAt-th of which fails with error (0: writes nothing).
-std::unique_ptr<Faults> FailingWrite(int error, std::size_t chunk, int failAt) {
-  auto faults = std::make_unique<Faults>();
-  faults->step = Faults::Step::Write;
-  faults->error = error;
-  faults->chunk = chunk;
-  faults->failAt = failAt;
-  return faults;
+std::unique_ptr<SaveStepFaults> FailingWrite(int error, std::size_t chunk, int failAt) {
+  return Faulty(
+      {.step = SaveStepFaults::Step::Write, .error = error, .chunk = chunk, .failAt = failAt});
 }
 
 TEST_F(RobustSave, FailureAtEveryWriteLeavesTheOldFile) {
@@ -196,9 +161,7 @@ TEST_F(RobustSave, ShortWritesAreCompletedNotCut) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));
     WriteOriginal(path_);
     auto file = Loaded(path_);
-    auto faults = std::make_unique<Faults>();
-    faults->chunk = chunk;
-    file->SetSaveSteps(std::move(faults));
+    file->SetSaveSteps(Faulty({.chunk = chunk}));
     messages_.shown.clear();
     EXPECT_TRUE(file->Save(settings_, bounds_));
     EXPECT_TRUE(messages_.shown.empty());
@@ -207,19 +170,16 @@ TEST_F(RobustSave, ShortWritesAreCompletedNotCut) {
   }
 }
 
-const Faults::Step kEverySteps[] = {Faults::Step::Open, Faults::Step::Write, Faults::Step::Sync,
-                                    Faults::Step::Close, Faults::Step::Rename};
+using Step = SaveStepFaults::Step;
+const Step kEverySteps[] = {Step::Open, Step::Write, Step::Sync, Step::Close, Step::Rename};
 
-std::unique_ptr<Faults> FailingAt(Faults::Step step) {
-  auto faults = std::make_unique<Faults>();
-  faults->step = step;
-  faults->failAt = 1;
-  return faults;
+std::unique_ptr<SaveStepFaults> FailingAt(Step step) {
+  return Faulty({.step = step});
 }
 
 TEST_F(RobustSave, AFailedSaveCostsNothingAndTheNextSaveWorks) {
   const std::string good = GoodSave();
-  for (Faults::Step step : kEverySteps) {
+  for (Step step : kEverySteps) {
     SCOPED_TRACE(static_cast<int>(step));
     WriteOriginal(path_);
     auto file = Loaded(path_);
@@ -235,7 +195,7 @@ TEST_F(RobustSave, AFailedSaveCostsNothingAndTheNextSaveWorks) {
 
 TEST_F(RobustSave, FailuresThroughASymbolicLinkLeaveLinkAndTargetAlone) {
   fs::path target = dir_ / "real.ini";
-  for (Faults::Step step : kEverySteps) {
+  for (Step step : kEverySteps) {
     SCOPED_TRACE(static_cast<int>(step));
     fs::remove(path_);
     WriteOriginal(target);
@@ -248,7 +208,7 @@ TEST_F(RobustSave, FailuresThroughASymbolicLinkLeaveLinkAndTargetAlone) {
 }
 
 TEST_F(RobustSave, FailuresAfterTheFileVanishedLeaveNoFileBehind) {
-  for (Faults::Step step : kEverySteps) {
+  for (Step step : kEverySteps) {
     SCOPED_TRACE(static_cast<int>(step));
     WriteOriginal(path_);
     auto file = Loaded(path_);

@@ -23,6 +23,7 @@
 #include "base/Cp932.h"
 #include "settings/CaptionList.h"
 #include "settings/IniDocument.h"
+#include "tests/settings/SaveStepFaults.h"
 
 namespace zumbrelo {
 namespace {
@@ -670,64 +671,28 @@ TEST_F(SettingsFileTest, NoRegularFileIsRefusedAtTheLoadAndNeverOpenedForWriting
   EXPECT_GT(calls, 0);
 }
 
-// Each step of the save made to fail in turn.
-class FailingSteps : public SaveSteps {
- public:
-  enum class Step { Open, Write, ShortWrite, NoProgress, Sync, Close, Rename };
-  FailingSteps(Step step, int error) : step_(step), error_(error) {}
-
-  int Open(const std::string& path, unsigned mode, int& fd) override {
-    if (step_ == Step::Open) return error_;
-    return SaveSteps::Open(path, mode, fd);
-  }
-  int Write(int fd, const char* data, std::size_t size, std::size_t& written) override {
-    if (step_ == Step::Write) return error_;
-    if (step_ == Step::NoProgress) {
-      written = 0;
-      return 0;
-    }
-    if (step_ == Step::ShortWrite) {
-      if (wroteHalf_) return error_;
-      wroteHalf_ = true;
-      return SaveSteps::Write(fd, data, size / 2, written);
-    }
-    return SaveSteps::Write(fd, data, size, written);
-  }
-  int Sync(int fd) override { return step_ == Step::Sync ? error_ : SaveSteps::Sync(fd); }
-  int Close(int fd) override {
-    int rc = SaveSteps::Close(fd);
-    return step_ == Step::Close ? error_ : rc;
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    return step_ == Step::Rename ? error_ : SaveSteps::Rename(from, to);
-  }
-
- private:
-  Step step_;
-  int error_;
-  bool wroteHalf_ = false;
-};
-
 TEST_F(SettingsFileTest, EveryFailingSaveStepLeavesTheOldFile) {
+  // Every write from the failing one on fails, so the fallback that rewrites in place fails too.
+  using Step = SaveStepFaults::Step;
   const struct {
     const char* name;
-    FailingSteps::Step step;
-    int error;
+    SaveStepFaults::Plan plan;
   } cases[] = {
-      {"open", FailingSteps::Step::Open, EIO},
-      {"write", FailingSteps::Step::Write, EIO},
-      {"short write then disk full", FailingSteps::Step::ShortWrite, ENOSPC},
-      {"write without progress", FailingSteps::Step::NoProgress, 0},
-      {"fsync", FailingSteps::Step::Sync, EIO},
-      {"close", FailingSteps::Step::Close, EIO},
-      {"rename", FailingSteps::Step::Rename, EXDEV},
+      {"open", {.step = Step::Open, .error = EIO}},
+      {"write", {.step = Step::Write, .error = EIO, .laterWritesFail = true}},
+      {"short write then disk full",
+       {.step = Step::Write, .error = ENOSPC, .chunk = 8, .failAt = 2, .laterWritesFail = true}},
+      {"write without progress", {.step = Step::Write, .error = 0, .laterWritesFail = true}},
+      {"fsync", {.step = Step::Sync, .error = EIO}},
+      {"close", {.step = Step::Close, .error = EIO}},
+      {"rename", {.step = Step::Rename, .error = EXDEV}},
   };
   const std::string original = Crlf("[Keep]\nme=1\n[Prof]\nCigsPerDay=3\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     messages_.shown.clear();
     ASSERT_TRUE(LoadFrom(original));
-    file_->SetSaveSteps(std::make_unique<FailingSteps>(c.step, c.error));
+    file_->SetSaveSteps(Faulty(c.plan));
     settings_.CigsPerDay = 40;
     EXPECT_FALSE(file_->Save(settings_, bounds_));
     EXPECT_EQ(messages_.shown, (std::vector<Message>{{kSaveFailed, 'e'}}));
