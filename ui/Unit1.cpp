@@ -2,6 +2,7 @@
 #include "ui/Unit1.h"
 
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include <QAction>
@@ -42,6 +43,7 @@
 #include "ui/desktop/TrayIcon.h"
 #include "ui/main/AutoHider.h"
 #include "ui/main/MainControls.h"
+#include "ui/main/MainLayout.h"
 #include "ui/main/MainMenu.h"
 #include "ui/main/WindowPlacement.h"
 #include "ui/platform/WindowGlue.h"
@@ -67,7 +69,15 @@ namespace {
 constexpr int kClientWidth = 338, kClientHeight = 83;
 constexpr int kDesignedLeft = 200, kDesignedTop = 100;
 // Panel4 keeps its distance to the right edge.
-constexpr int kPanel4Right = kClientWidth - 278;
+constexpr int kPanel4Right = kClientWidth - FindMainControl("Panel4")->l;
+
+// A control the layout made.
+template <typename Control>
+Control* Made(const QWidget* form, const char* name) {
+  auto* control = form->findChild<Control*>(QLatin1String(name));
+  Q_ASSERT(control != nullptr);
+  return control;
+}
 }  // namespace
 
 class TForm1::Messages : public IMessages {
@@ -148,46 +158,60 @@ void TForm1::BuildLayout() {
   placement_->UpdateSizeLimits();
   setGeometry(kDesignedLeft, kDesignedTop, kClientWidth, kClientHeight);
 
-  Panel1 = MakePanel(this, "Panel1", 1, 1, 340, 21);
-  LblByeTimes = MakeLabel(Panel1, "LblByeTimes", QStringLiteral("禁煙継続時間"), 0, 3, 72, 12);
-  Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("年"), 108, 4, 12, 12);
-  Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("月"), 140, 4, 12, 12);
-  Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("日"), 176, 4, 12, 12);
-  Label4 = MakeLabel(Panel1, "Label4", QStringLiteral("時"), 216, 4, 12, 12);
-  Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("分"), 252, 4, 12, 12);
-  Label6 = MakeLabel(Panel1, "Label6", QStringLiteral("秒"), 292, 4, 12, 12);
-  EdtPastY = MakeEdit(Panel1, "EdtPastY", QStringLiteral("0"), 86, 0, 21, 18);
-  EdtPastM = MakeEdit(Panel1, "EdtPastM", QStringLiteral("0"), 122, 0, 19, 18);
-  EdtPastD = MakeEdit(Panel1, "EdtPastD", QStringLiteral("0"), 156, 0, 19, 18);
-  EdtPastH = MakeEdit(Panel1, "EdtPastH", QStringLiteral("0"), 196, 0, 19, 18);
-  EdtPastN = MakeEdit(Panel1, "EdtPastN", QStringLiteral("0"), 232, 0, 19, 18);
-  EdtPastS = MakeEdit(Panel1, "EdtPastS", QStringLiteral("0"), 272, 0, 19, 18);
-
-  Panel2 = MakePanel(this, "Panel2", 1, 22, 204, 40);
-  LblFreeCigs = MakeLabel(Panel2, "LblFreeCigs", QStringLiteral("吸わなかった煙草"), 0, 4, 92, 12);
-  Label7 = MakeLabel(Panel2, "Label7", QStringLiteral("本"), 188, 4, 12, 12);
-  LblFreeYens = MakeLabel(Panel2, "LblFreeYens", QStringLiteral("浮いたタバコ代"), 0, 24, 77, 12);
-  Label8 = MakeLabel(Panel2, "Label8", QStringLiteral("円"), 188, 24, 12, 12);
-  EdtFreeCigs = MakeEdit(Panel2, "EdtFreeCigs", QStringLiteral("0"), 108, 0, 77, 20);
-  EdtFreeYens = MakeEdit(Panel2, "EdtFreeYens", QStringLiteral("0"), 108, 20, 77, 20);
+  // The designed controls, made in the table's order.
+  for (const MainControl& c : kMainLayout) {
+    QWidget* parent =
+        std::string_view(c.parent) == "Form1" ? this : findChild<QWidget*>(QLatin1String(c.parent));
+    const QString text = c.text != nullptr ? QString::fromUtf8(c.text) : QString();
+    switch (c.kind) {
+      case MainControlKind::Panel: MakePanel(parent, c.name, c.l, c.t, c.w, c.h); break;
+      case MainControlKind::Label: MakeLabel(parent, c.name, text, c.l, c.t, c.w, c.h); break;
+      case MainControlKind::Edit: MakeEdit(parent, c.name, text, c.l, c.t, c.w, c.h); break;
+      case MainControlKind::Button: MakeButton(parent, c.name, text, c.l, c.t, c.w, c.h); break;
+      case MainControlKind::Bar: MakeBar(parent, c.name, c.max, c.l, c.t, c.w, c.h); break;
+    }
+  }
+  Panel1 = Made<QWidget>(this, "Panel1");
+  Panel2 = Made<QWidget>(this, "Panel2");
+  Panel3 = Made<QWidget>(this, "Panel3");
+  Panel4 = Made<QWidget>(this, "Panel4");
+  LblByeTimes = Made<QLabel>(this, "LblByeTimes");
+  LblFreeCigs = Made<QLabel>(this, "LblFreeCigs");
+  LblFreeYens = Made<QLabel>(this, "LblFreeYens");
+  LblLongerLife = Made<QLabel>(this, "LblLongerLife");
+  Label1 = Made<QLabel>(this, "Label1");
+  Label2 = Made<QLabel>(this, "Label2");
+  Label3 = Made<QLabel>(this, "Label3");
+  Label4 = Made<QLabel>(this, "Label4");
+  Label5 = Made<QLabel>(this, "Label5");
+  Label6 = Made<QLabel>(this, "Label6");
+  Label7 = Made<QLabel>(this, "Label7");
+  Label8 = Made<QLabel>(this, "Label8");
+  Label9 = Made<QLabel>(this, "Label9");
+  Label10 = Made<QLabel>(this, "Label10");
+  Label11 = Made<QLabel>(this, "Label11");
+  Label12 = Made<QLabel>(this, "Label12");
+  EdtPastY = Made<QLineEdit>(this, "EdtPastY");
+  EdtPastM = Made<QLineEdit>(this, "EdtPastM");
+  EdtPastD = Made<QLineEdit>(this, "EdtPastD");
+  EdtPastH = Made<QLineEdit>(this, "EdtPastH");
+  EdtPastN = Made<QLineEdit>(this, "EdtPastN");
+  EdtPastS = Made<QLineEdit>(this, "EdtPastS");
+  EdtFreeCigs = Made<QLineEdit>(this, "EdtFreeCigs");
+  EdtFreeYens = Made<QLineEdit>(this, "EdtFreeYens");
+  EdtLifeD = Made<QLineEdit>(this, "EdtLifeD");
+  EdtLifeH = Made<QLineEdit>(this, "EdtLifeH");
+  EdtLifeN = Made<QLineEdit>(this, "EdtLifeN");
+  EdtLifeS = Made<QLineEdit>(this, "EdtLifeS");
+  EdtLifeL = Made<QLineEdit>(this, "EdtLifeL");
+  BtnGoConf = Made<QPushButton>(this, "BtnGoConf");
+  BtnClip = Made<QPushButton>(this, "BtnClip");
+  Progress1D = Made<QProgressBar>(this, "Progress1D");
+  Progress3Ds = Made<QProgressBar>(this, "Progress3Ds");
+  BtnClip->setText(FromSjis(Sjis(Txt::ClipFullWidth)));
   EdtFreeCigs->setFont(FixedFont());
   EdtFreeYens->setFont(FixedFont());
 
-  Panel3 = MakePanel(this, "Panel3", 1, 64, 340, 20);
-  LblLongerLife = MakeLabel(Panel3, "LblLongerLife", QStringLiteral("延びた寿命"), 0, 4, 59, 12);
-  Label9 = MakeLabel(Panel3, "Label9", QStringLiteral("日"), 131, 5, 12, 12);
-  Label10 = MakeLabel(Panel3, "Label10", QStringLiteral("時間"), 176, 5, 24, 12);
-  Label11 = MakeLabel(Panel3, "Label11", QStringLiteral("分"), 236, 5, 12, 12);
-  Label12 = MakeLabel(Panel3, "Label12", QStringLiteral("秒"), 291, 5, 12, 12);
-  EdtLifeD = MakeEdit(Panel3, "EdtLifeD", QStringLiteral("0"), 100, 0, 29, 19);
-  EdtLifeH = MakeEdit(Panel3, "EdtLifeH", QStringLiteral("0"), 148, 0, 25, 19);
-  EdtLifeN = MakeEdit(Panel3, "EdtLifeN", QStringLiteral("0"), 208, 0, 26, 19);
-  EdtLifeS = MakeEdit(Panel3, "EdtLifeS", QStringLiteral("0"), 263, 0, 26, 19);
-  EdtLifeL = MakeEdit(Panel3, "EdtLifeL", QStringLiteral("000"), 307, 0, 30, 19);
-
-  Panel4 = MakePanel(this, "Panel4", 278, 22, 62, 40);
-  BtnGoConf = MakeButton(Panel4, "BtnGoConf", QStringLiteral("設定"), 2, 0, 50, 19);
-  BtnClip = MakeButton(Panel4, "BtnClip", FromSjis(Sjis(Txt::ClipFullWidth)), 2, 19, 50, 20);
   BtnGoConf->setDefault(true);
   // The default frame goes with Return: to the focused button, else to the default button.
   for (QPushButton* button : {BtnGoConf, BtnClip})
@@ -199,9 +223,6 @@ void TForm1::BuildLayout() {
   setTabOrder(BtnGoConf, BtnClip);
   connect(BtnGoConf, &QPushButton::clicked, this, &TForm1::BtnGoConfClick);
   connect(BtnClip, &QPushButton::clicked, this, &TForm1::BtnClipClick);
-
-  Progress1D = MakeBar(this, "Progress1D", 288, 0, 88, 338, 9);
-  Progress3Ds = MakeBar(this, "Progress3Ds", 864, 0, 101, 338, 11);
 
   // Only these controls start the auto-hide; none of them passes its mouse events on, so a
   // control that is not routed never reaches a routed parent either.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Layout, fonts, keyboard focus, the default button and the accessible names of the main window.
 
+#include <string_view>
+
 #include <QAccessible>
 #include <QFontInfo>
 #include <QLabel>
@@ -11,58 +13,10 @@
 #include <QTimer>
 
 #include "tests/ui/Unit1Fixture.h"
+#include "ui/main/MainLayout.h"
 
 namespace zumbrelo::mainwindowtest {
 namespace {
-
-struct Placement {
-  const char* name;
-  const char* parent;
-  int x, y, w, h;
-};
-
-// Every control at its designed place, at the designed client width of 338.
-// clang-format off
-const Placement kLayout[] = {
-    {"Panel1", "Form1", 1, 1, 340, 21},
-    {"LblByeTimes", "Panel1", 0, 3, 72, 12},
-    {"Label1", "Panel1", 108, 4, 12, 12},
-    {"Label2", "Panel1", 140, 4, 12, 12},
-    {"Label3", "Panel1", 176, 4, 12, 12},
-    {"Label4", "Panel1", 216, 4, 12, 12},
-    {"Label5", "Panel1", 252, 4, 12, 12},
-    {"Label6", "Panel1", 292, 4, 12, 12},
-    {"EdtPastY", "Panel1", 86, 0, 21, 18},
-    {"EdtPastM", "Panel1", 122, 0, 19, 18},
-    {"EdtPastD", "Panel1", 156, 0, 19, 18},
-    {"EdtPastH", "Panel1", 196, 0, 19, 18},
-    {"EdtPastN", "Panel1", 232, 0, 19, 18},
-    {"EdtPastS", "Panel1", 272, 0, 19, 18},
-    {"Panel2", "Form1", 1, 22, 204, 40},
-    {"LblFreeCigs", "Panel2", 0, 4, 92, 12},
-    {"Label7", "Panel2", 188, 4, 12, 12},
-    {"LblFreeYens", "Panel2", 0, 24, 77, 12},
-    {"Label8", "Panel2", 188, 24, 12, 12},
-    {"EdtFreeCigs", "Panel2", 108, 0, 77, 20},
-    {"EdtFreeYens", "Panel2", 108, 20, 77, 20},
-    {"Panel3", "Form1", 1, 64, 340, 20},
-    {"LblLongerLife", "Panel3", 0, 4, 59, 12},
-    {"Label9", "Panel3", 131, 5, 12, 12},
-    {"Label10", "Panel3", 176, 5, 24, 12},
-    {"Label11", "Panel3", 236, 5, 12, 12},
-    {"Label12", "Panel3", 291, 5, 12, 12},
-    {"EdtLifeD", "Panel3", 100, 0, 29, 19},
-    {"EdtLifeH", "Panel3", 148, 0, 25, 19},
-    {"EdtLifeN", "Panel3", 208, 0, 26, 19},
-    {"EdtLifeS", "Panel3", 263, 0, 26, 19},
-    {"EdtLifeL", "Panel3", 307, 0, 30, 19},
-    {"Panel4", "Form1", 278, 22, 62, 40},
-    {"BtnGoConf", "Panel4", 2, 0, 50, 19},
-    {"BtnClip", "Panel4", 2, 19, 50, 20},
-    {"Progress1D", "Form1", 0, 88, 338, 9},
-    {"Progress3Ds", "Form1", 0, 101, 338, 11},
-};
-// clang-format on
 
 using MainWindowLayout = MainWindowFixture;
 
@@ -70,20 +24,27 @@ TEST_F(MainWindowLayout, EveryControlStandsAtItsDesignedPlace) {
   TForm1& form = Create();
   Show();
   form.resize(338, 83);  // the designed client area
-  for (const Placement& p : kLayout) {
-    SCOPED_TRACE(p.name);
-    auto* widget = form.findChild<QWidget*>(QLatin1String(p.name));
+  // The controls the window is built from, each with its kind, parent and place.
+  for (const MainControl& c : kMainLayout) {
+    SCOPED_TRACE(c.name);
+    auto* widget = form.findChild<QWidget*>(QLatin1String(c.name));
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(p.parent));
-    if (qobject_cast<QLabel*>(widget)) {
+    EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(c.parent));
+    const bool ofItsKind[] = {widget->metaObject()->className() == std::string_view("QWidget"),
+                              qobject_cast<QLabel*>(widget) != nullptr,
+                              qobject_cast<QLineEdit*>(widget) != nullptr,
+                              qobject_cast<QPushButton*>(widget) != nullptr,
+                              qobject_cast<QProgressBar*>(widget) != nullptr};
+    EXPECT_TRUE(ofItsKind[static_cast<int>(c.kind)]) << widget->metaObject()->className();
+    if (c.kind == MainControlKind::Label) {
       // Labels size themselves to their caption: the designed width, or the caption's width
       // in a face whose letters are a little wider.
-      EXPECT_EQ(widget->pos(), QPoint(p.x, p.y));
-      EXPECT_EQ(widget->height(), p.h);
-      EXPECT_GE(widget->width(), p.w);
-      EXPECT_LE(widget->width(), p.w + p.w / 10);
+      EXPECT_EQ(widget->pos(), QPoint(c.l, c.t));
+      EXPECT_EQ(widget->height(), c.h);
+      EXPECT_GE(widget->width(), c.w);
+      EXPECT_LE(widget->width(), c.w + c.w / 10);
     } else {
-      EXPECT_EQ(widget->geometry(), QRect(p.x, p.y, p.w, p.h));
+      EXPECT_EQ(widget->geometry(), QRect(c.l, c.t, c.w, c.h));
     }
   }
   EXPECT_EQ(form.Progress1D->maximum(), 288);
@@ -97,12 +58,16 @@ TEST_F(MainWindowLayout, EveryControlStandsAtItsDesignedPlace) {
 TEST_F(MainWindowLayout, Panel4AndTheBarsFollowTheRightEdge) {
   TForm1& form = Create();
   Show();
+  const MainControl& panel = *FindMainControl("Panel4");
+  const MainControl& day = *FindMainControl("Progress1D");
+  const MainControl& days = *FindMainControl("Progress3Ds");
   for (int wanted : {200, 300, 400}) {
     form.resize(wanted, 150);  // held within the size limits
     const int width = form.width();
-    EXPECT_EQ(form.Panel4->geometry(), QRect(width - 60, 22, 62, 40));
-    EXPECT_EQ(form.Progress1D->geometry(), QRect(0, 88, width, 9));
-    EXPECT_EQ(form.Progress3Ds->geometry(), QRect(0, 101, width, 11));
+    // Panel4 keeps its distance to the right edge of the designed client width of 338.
+    EXPECT_EQ(form.Panel4->geometry(), QRect(width - (338 - panel.l), panel.t, panel.w, panel.h));
+    EXPECT_EQ(form.Progress1D->geometry(), QRect(0, day.t, width, day.h));
+    EXPECT_EQ(form.Progress3Ds->geometry(), QRect(0, days.t, width, days.h));
     // A taller window brings both bars into view.
     EXPECT_LE(form.Progress3Ds->geometry().bottom(), form.height());
   }
