@@ -152,6 +152,17 @@ class E2ETestCase(unittest.TestCase):
             return find_main(prog)
         return wait_for(found, timeout, what="the main window")
 
+    def menu_letter(self, windows, main, letter):
+        """Shift+F10 in the main window, then an item's letter; returns once the menu has closed.
+        windows() lists the program's windows."""
+        wait_for(lambda: self.is_viewable(main), what="the main window to map")
+        self.session.activate(main)
+        before = set(windows())
+        self.session.key("shift+F10")
+        menu = wait_for(lambda: set(windows()) - before, what="the context menu")
+        self.session.key(letter)
+        wait_for(lambda: not menu & set(windows()), what="the menu to close")
+
     def title(self, wid):
         return self.session.utf8_prop(wid, "_NET_WM_NAME")
 

@@ -43,14 +43,6 @@ class HealthCase(case.E2ETestCase):
         self.addCleanup(self.bus.stop)
         self.session.env = self.bus.apply(self.session.env)
 
-    def menu_item(self, prog, main, letter):
-        """Shift+F10 in the main window, then the item's letter."""
-        wait_for(lambda: self.is_viewable(main), what="the main window to map")
-        self.session.activate(main)
-        self.session.key("shift+F10")
-        wait_for(lambda: len(prog.windows()) > 1, what="the context menu")
-        self.session.key(letter)
-
 
 class HealthWindow(HealthCase):
 
@@ -65,7 +57,7 @@ class HealthWindow(HealthCase):
     def test_reached_steps_with_their_dates_and_two_weeks_with_the_time_to_go(self):
         prog = self.launch(counting(), clock=THREE_DAYS_ON)
         main = self.wait_main(prog)
-        self.menu_item(prog, main, "h")
+        self.menu_letter(prog.windows, main, "h")
         wid = prog.wait_window(HEALTH_TITLE)
         wait_for(lambda: self.is_viewable(wid), what="the window to map")
 

@@ -40,17 +40,6 @@ class HistoryCase(case.E2ETestCase):
         self.addCleanup(self.bus.stop)
         self.session.env = desktop.accessibility_env(self.bus.apply(self.session.env))
 
-    def menu_item(self, windows, main, letter):
-        """Shift+F10 in the main window, then the item's letter; returns once the menu closed.
-        windows() lists the program's windows."""
-        wait_for(lambda: self.is_viewable(main), what="the main window to map")
-        self.session.activate(main)
-        before = set(windows())
-        self.session.key("shift+F10")
-        menu = wait_for(lambda: set(windows()) - before, what="the context menu")
-        self.session.key(letter)
-        wait_for(lambda: not menu & set(windows()), what="the menu to close")
-
     def tree(self, prog):
         return desktop.accessible_tree(self.session.env, prog.proc.pid)
 
@@ -68,7 +57,7 @@ class FreshStart(HistoryCase):
     def test_yes_records_the_attempt_and_both_survive_a_kill(self):
         prog = self.launch(counting(), clock=CLOCK)
         main = self.wait_main(prog)
-        self.menu_item(prog.windows, main, "n")
+        self.menu_letter(prog.windows, main, "n")
         self.answer(prog, yes=True)
 
         def saved():
@@ -94,7 +83,7 @@ class FreshStart(HistoryCase):
         prog.clock = CLOCK + datetime.timedelta(days=1, minutes=5)
         prog.start()
         main = self.wait_main(prog)
-        self.menu_item(prog.windows, main, "r")
+        self.menu_letter(prog.windows, main, "r")
         wid = prog.wait_window(HISTORY_TITLE)
         wait_for(lambda: self.is_viewable(wid), what="the history window to map")
 
@@ -125,7 +114,7 @@ class FreshStart(HistoryCase):
         prog = self.launch(counting(), clock=CLOCK)
         main = self.wait_main(prog)
         before = prog.read_ini()
-        self.menu_item(prog.windows, main, "n")
+        self.menu_letter(prog.windows, main, "n")
         self.answer(prog, yes=False)
         self.assertEqual(prog.read_ini(), before)
         self.assertTrue(prog.running())
@@ -184,7 +173,7 @@ class Desktop(HistoryCase):
         prog = self.launch(counting(), clock=CLOCK, env=env)
         main = self.wait_main(prog)
         entry = os.path.join(config, "autostart", ENTRY)
-        self.menu_item(prog.windows, main, "l")
+        self.menu_letter(prog.windows, main, "l")
         wait_for(lambda: os.path.exists(entry), what="the autostart entry")
         with open(entry, encoding="utf-8") as f:
             text = f.read()
@@ -212,7 +201,7 @@ class Desktop(HistoryCase):
         wid = wait_for(lambda: (self.session.search(pid=pid, name=MAIN_TITLE) or [None])[0],
                        what="its main window")
         # The item is ticked there; choosing it removes the entry.
-        self.menu_item(lambda: self.session.search(pid=pid), wid, "l")
+        self.menu_letter(lambda: self.session.search(pid=pid), wid, "l")
         wait_for(lambda: not os.path.exists(entry), what="the entry to go")
         self.close_window(None, wid)
         wait_for(lambda: started() is None, what="the started copy to end")
@@ -220,7 +209,7 @@ class Desktop(HistoryCase):
     def test_the_about_box_shows_the_version(self):
         prog = self.launch(counting(), clock=CLOCK)
         main = self.wait_main(prog)
-        self.menu_item(prog.windows, main, "a")
+        self.menu_letter(prog.windows, main, "a")
         box = prog.wait_window("バージョン情報")
         wait_for(lambda: self.is_viewable(box), what="the about box to map")
         version = subprocess.run([prog.exe, "--version"], capture_output=True, text=True,

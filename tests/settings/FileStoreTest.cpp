@@ -32,19 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Recorded : public IMessages {
- public:
-  void MsgBox(const std::string& text, char kind) override {
-    shown.push_back(std::string(1, kind) + text);
-  }
-  std::vector<std::string> shown;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

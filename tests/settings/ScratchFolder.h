@@ -5,8 +5,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "settings/SettingsFile.h"
 
 namespace zumbrelo {
 
@@ -26,5 +31,19 @@ class ScratchFolderTest : public ::testing::Test {
 
   std::filesystem::path dir_, path_;
 };
+
+// The messages of the settings code, each as its kind followed by its CP932 text.
+class Recorded : public IMessages {
+ public:
+  void MsgBox(const std::string& text, char kind) override {
+    shown.push_back(std::string(1, kind) + text);
+  }
+  std::vector<std::string> shown;
+};
+
+inline std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace zumbrelo

@@ -33,19 +33,6 @@ namespace fs = std::filesystem;
 // The save-failure message as the user reads it.
 const std::string kSaveFailed = Utf8ToCp932("設定を保存できませんでした。");
 
-class Recorded : public IMessages {
- public:
-  void MsgBox(const std::string& text, char kind) override {
-    shown.push_back(std::string(1, kind) + text);
-  }
-  std::vector<std::string> shown;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::set<std::string> OpenDescriptors() {
   std::set<std::string> fds;
   for (const auto& e : fs::directory_iterator("/proc/self/fd")) {

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Recorded : public IMessages {
+class RecordedUtf8 : public IMessages {
  public:
   void MsgBox(const std::string& text, char) override { shown.push_back(Cp932ToUtf8(text)); }
   std::vector<std::string> shown;
@@ -48,7 +48,7 @@ class SettingsKeeperTest : public ScratchFolderTest {
     fs::create_directory(path_);
   }
 
-  Recorded messages_;
+  RecordedUtf8 messages_;
   std::unique_ptr<SettingsKeeper> keeper_;
   TSettings settings_;
   WindowBounds bounds_;
