@@ -9,6 +9,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import layout
@@ -51,8 +52,10 @@ class E2ETestCase(unittest.TestCase):
 
     def no_bus_left(self):
         """No dbus-daemon of this test (one autolaunched by a program, a bus a test started)
-        outlives it; any found is ended, so that a failing run does not pile them up."""
-        left = bus_daemons(self.tmp)
+        outlives it; any found is ended, so that a failing run does not pile them up. A bus
+        that the session's end has just signalled may take a moment to go on a loaded machine;
+        a leaked one never goes."""
+        left = sample_until_gone(lambda: bus_daemons(self.tmp), BUS_EXIT_TIMEOUT)
         for pid in left:
             try:
                 os.kill(pid, signal.SIGKILL)
@@ -244,6 +247,20 @@ class E2ETestCase(unittest.TestCase):
         self.assertTrue(os.path.isfile(prog.ini))
         return prog.ini
 
+
+
+# How long a signalled dbus-daemon may take to exit.
+BUS_EXIT_TIMEOUT = 5.0
+
+
+def sample_until_gone(probe, timeout):
+    """Polls probe until it returns nothing or the time is up; returns its last answer."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = probe()
+        if not found or time.monotonic() > deadline:
+            return found
+        time.sleep(0.05)
 
 
 def bus_daemons(folder):
