@@ -117,12 +117,20 @@ TEST(CurrentLocalDateTime, FollowsAFakedClockChild) {
 // has this test (a skip would fail the test command).
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(CurrentLocalDateTime, FollowsAFakedClock) {
-  ASSERT_EQ(std::system("command -v faketime >/dev/null 2>&1"), 0) << "faketime is not installed";
+  // The library itself, not the faketime wrapper: the wrapper's semaphore is named after its
+  // process id, so one left by a killed run fails a later run that gets the same id.
+  const char* const libraries[] = {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                   "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                   "/usr/lib/faketime/libfaketime.so.1"};
+  std::string library;
+  for (const char* path : libraries)
+    if (access(path, R_OK) == 0) library = path;
+  ASSERT_FALSE(library.empty()) << "libfaketime is not installed";
   // 2005-03-01 18:00:00 UTC is 38412.75.
   const std::string command =
       "TZ=UTC ZUMBRELO_EXPECTED_NOW=38412.75 FAKETIME_DONT_FAKE_MONOTONIC=1 "
-      "faketime '2005-03-01 18:00:00' /proc/" +
-      std::to_string(getpid()) +
+      "FAKETIME='@2005-03-01 18:00:00' LD_PRELOAD=" +
+      library + " /proc/" + std::to_string(getpid()) +
       "/exe --gtest_filter=CurrentLocalDateTime.FollowsAFakedClockChild 2>&1";
   FILE* child = popen(command.c_str(), "r");
   ASSERT_NE(child, nullptr);
