@@ -98,17 +98,17 @@ TrayIcon::TrayIcon(const QMenu* windowMenu, QObject* parent) : QObject(parent) {
     SetShown(on);
     emit SwitchToggled(on);
   });
-  // The icon's object from the start (a tray may come and go), its pictures once it is shown.
+}
+
+void TrayIcon::MakeIcon() {
+  // Made on its first showing: Qt asks the session bus for a tray host when it is made, which
+  // a counter without the icon has no reason to wait for.
+  made_ = true;
   icon_ = new QSystemTrayIcon(this);
   icon_->setContextMenu(menu_);
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::Trigger) emit Activated();
   });
-  icon_->setToolTip(QString());
-}
-
-void TrayIcon::DrawFirst() {
-  made_ = true;
   if (ticked_) {
     figure_ = FromSjis(TrayFigure(lastStart_, lastNow_));
     drawn_ = true;
@@ -127,9 +127,9 @@ TrayIcon::~TrayIcon() {
 void TrayIcon::SetShown(bool shown) {
   shown_ = shown;
   if (MenuPanel->isChecked() != shown) MenuPanel->setChecked(shown);
-  if (shown && !made_) DrawFirst();
+  if (shown && !made_) MakeIcon();
   // Without a tray Qt only remembers the wish and docks the icon when a tray appears.
-  icon_->setVisible(shown);
+  if (icon_ != nullptr) icon_->setVisible(shown);
 }
 
 void TrayIcon::Update(TDateTime start, TDateTime now, const CounterTexts* texts,

@@ -20,8 +20,8 @@ namespace zumbrelo {
 // The panel icon of the main window. It shows the application icon with the days since the start
 // drawn on it, a tooltip renewed once a minute, and a menu of the window's own items with one
 // more switch that removes the icon. Where the desktop has no tray nothing is shown and nothing
-// waits; Qt gives the icon to a tray that appears later. The icon is drawn only once it is first
-// asked for: a counter without it spends nothing on its pictures.
+// waits; Qt gives the icon to a tray that appears later. The icon is made and drawn only once it
+// is first asked for: a counter without it spends nothing on it.
 class TrayIcon : public QObject {
   Q_OBJECT
  public:
@@ -40,6 +40,7 @@ class TrayIcon : public QObject {
   // The line of the next health step for the tooltip ("次は …: あと …"); empty for none.
   void SetNextStep(const QString& line) { nextStep_ = line; }
 
+  // Null until the icon is first shown.
   QSystemTrayIcon* Icon() const { return icon_; }
   QMenu* Menu() const { return menu_; }
   QAction* MenuPanel = nullptr;  // "パネルに表示"
@@ -59,13 +60,13 @@ class TrayIcon : public QObject {
   void SwitchToggled(bool on);
 
  private:
-  // The icon's first picture, at its first showing: the figure of the last tick (if any); the
-  // tooltip follows at the next refresh.
-  void DrawFirst();
+  // The icon and its first picture, at its first showing: the figure of the last tick (if any);
+  // the tooltip follows at the next refresh.
+  void MakeIcon();
 
   QSystemTrayIcon* icon_ = nullptr;
   QMenu* menu_ = nullptr;
-  bool made_ = false;  // drawn once, so kept up to date from then on
+  bool made_ = false;  // made and drawn once, so kept up to date from then on
   // The last tick's moments, for an icon first shown between ticks.
   TDateTime lastStart_ = 0, lastNow_ = 0;
   bool ticked_ = false;

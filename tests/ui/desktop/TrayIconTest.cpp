@@ -135,17 +135,18 @@ TEST_F(TrayIconTest, FigureCoversTheIconAtEveryPixelRatio) {
   }
 }
 
-// Switched off, the icon is not drawn while the counter ticks; switched on, it comes with the
-// figure of the last tick at once, and follows the ticks from then on.
-TEST_F(TrayIconTest, NoIconIsDrawnUntilItIsShown) {
+// Switched off, the icon is neither made nor drawn while the counter ticks; switched on, it comes
+// with the figure of the last tick at once, and follows the ticks from then on.
+TEST_F(TrayIconTest, NoIconIsMadeOrDrawnUntilItIsShown) {
   TForm1& form = Create(IniText().Set("Start", "45000").Add("TaskBarShowTime", "ShowInPanel", "0"));
   TrayIcon& tray = *form.Tray();
   for (int s = 0; s < 5; ++s) TickAt(Elapsed(10, 23, 59, 55 + s));
-  EXPECT_TRUE(tray.Icon()->icon().isNull());
+  EXPECT_EQ(tray.Icon(), nullptr);
   EXPECT_EQ(tray.Redraws(), 0);
   EXPECT_EQ(tray.Figure(), QString());
 
   tray.MenuPanel->trigger();
+  ASSERT_NE(tray.Icon(), nullptr);
   EXPECT_TRUE(tray.Shown());
   EXPECT_EQ(tray.Figure(), QStringLiteral("10"));
   EXPECT_EQ(tray.Redraws(), 1);
