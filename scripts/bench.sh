@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the program against its floor, a bare Qt Widgets window with a 100 ms timer, both
-# Release builds of this tree, under one Xvfb with openbox: CPU time and wake-ups (voluntary
-# context switches of all threads) over 60 s of idle counting, resident memory after settling,
+# MinSizeRel builds of this tree as in the package, under one Xvfb with openbox: CPU time and
+# wake-ups (voluntary context switches of all threads) over 60 s of idle counting, resident memory after settling,
 # and the time from process start until the window is mapped (median of several starts). Beside
 # them a copy of the program with bench/refresh_probe preloaded gives the lag of each refresh
 # behind the clock's second. Then the time from SIGTERM until the process has ended while each of
@@ -28,7 +28,7 @@ build=build-bench
 # The unhardened build in a tree of its own, so switching back and forth rebuilds nothing.
 [ "$harden" = ON ] || build=build-bench-unhardened
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZUMBRELO_UI=ON -DZUMBRELO_BENCH=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DZUMBRELO_UI=ON -DZUMBRELO_BENCH=ON \
   -DZUMBRELO_SANITIZE=OFF -DZUMBRELO_FUZZ=OFF -DZUMBRELO_HARDEN="$harden" >/dev/null
 cmake --build "$build" -j"$jobs" --target Zumbrelo minimal_window refresh_probe map_probe \
   counter_bench >/dev/null

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package zumbrelo_<version>_<arch>.deb into build-package/ (a hardened Release
-# build, stripped) and checks it with lintian, which must report no error and no warning. The
+# Builds the Debian package zumbrelo_<version>_<arch>.deb into build-package/ (a hardened build
+# optimised for size, MinSizeRel, stripped: a smaller program starts with fewer pages to map) and checks it with lintian, which must report no error and no warning. The
 # package is reproducible: its times are the changelog's last entry (SOURCE_DATE_EPOCH) and the
 # build's folders are mapped out of the program.
 # Usage: scripts/package.sh           the package
@@ -18,7 +18,7 @@ fi
 # Builds the package in folder $1 and prints its path.
 package() {
   local build=$1
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZUMBRELO_BENCH=OFF -DZUMBRELO_MAP_PATHS=ON \
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DZUMBRELO_BENCH=OFF -DZUMBRELO_MAP_PATHS=ON \
     >/dev/null
   cmake --build "$build" --target Zumbrelo zumbrelo_docs zumbrelo_icons -j"${ZUMBRELO_JOBS:-8}" >&2
   (cd "$build" && cpack >&2)

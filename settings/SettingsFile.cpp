@@ -192,7 +192,7 @@ const std::string& DefaultSettingsText() {
       if (key.Section != section) {
         if (!section.empty()) out += "\r\n";
         section = key.Section;
-        out += "[" + std::string(section) + "]\r\n";
+        out.append("[").append(section).append("]\r\n");
       }
       out += std::string(key.Key) + "=" + FileValue(key) + "\r\n";
     }

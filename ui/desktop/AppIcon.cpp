@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/desktop/AppIcon.h"
 
+#include <iterator>
+
+#include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QString>
 
+#include "ui/desktop/BuiltInIcon.h"
 #include "ui/desktop/CommandLine.h"
 
 namespace zumbrelo {
@@ -20,11 +24,20 @@ QPixmap ReadPng(const QString& path) {
   return QPixmap::fromImage(reader.read());
 }
 
+// The built-in picture of one size: its pixels as they are, with nothing to decode.
+QPixmap BuiltInPixmap(const BuiltInPicture& picture) {
+  const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.size, picture.size,
+                     QImage::Format_ARGB32_Premultiplied);
+  return QPixmap::fromImage(image);
+}
+
 }  // namespace
 
 QIcon ApplicationIcon() {
+  static_assert(std::size(kBuiltInIcon) == std::size(kWindowIconSizes));
   QIcon icon;
-  for (int size : kWindowIconSizes) {
+  for (const BuiltInPicture& builtIn : kBuiltInIcon) {
+    const int size = builtIn.size;
     // The installed pictures are looked up where the package puts them, in the hicolor theme of
     // the data folders: a full theme lookup (QIcon::fromTheme) walks every folder of every theme
     // and costs more than the rest of the start-up together.
@@ -33,8 +46,7 @@ QIcon ApplicationIcon() {
         QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(kAppId)));
     QPixmap pixmap;
     if (!installed.isEmpty()) pixmap = ReadPng(installed);
-    if (pixmap.width() != size || pixmap.height() != size)
-      pixmap = ReadPng(QStringLiteral(":/zumbrelo/icon-%1.png").arg(size));
+    if (pixmap.width() != size || pixmap.height() != size) pixmap = BuiltInPixmap(builtIn);
     if (!pixmap.isNull()) icon.addPixmap(pixmap);
   }
   return icon;
