@@ -170,7 +170,7 @@ class X11Glue : public WindowGlue {
     // The window manager answers by setting the property, usually within a millisecond: a
     // bounded wait whose pauses start short and grow.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    std::chrono::microseconds pause(250);
+    std::chrono::microseconds pause(50);
     while (std::chrono::steady_clock::now() < deadline) {
       xcb_get_property_reply_t* reply = xcb_get_property_reply(
           c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
