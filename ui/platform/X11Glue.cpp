@@ -167,10 +167,11 @@ class X11Glue : public WindowGlue {
       return std::nullopt;
     SendToRoot(c, id, request, {0u, 0u, 0u, 0u, 0u});
     xcb_flush(c);
-    // The window manager answers by setting the property, usually within a millisecond: a
-    // bounded wait whose pauses start short and grow.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    std::chrono::microseconds pause(50);
+    // The window manager answers by setting the property, usually within a millisecond or two:
+    // a bounded wait, asking every 100 µs for the first 5 ms and less often after that.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(300);
+    std::chrono::microseconds pause(100);
     while (std::chrono::steady_clock::now() < deadline) {
       xcb_get_property_reply_t* reply = xcb_get_property_reply(
           c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
@@ -186,7 +187,8 @@ class X11Glue : public WindowGlue {
         if (result) return result;
       }
       std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds(8000));
+      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5))
+        pause = std::min(pause * 2, std::chrono::microseconds(8000));
     }
     return std::nullopt;
   }
