@@ -102,8 +102,17 @@ class Program:
         return self
 
     def stop(self):
+        pid = self.proc.pid if self.proc is not None else None
         kill_group(self.proc)
         self.proc = None
+        if pid is not None and self.clock is not None:
+            # libfaketime keeps a semaphore and a counter in /dev/shm named after the process,
+            # which only a normal exit removes.
+            for name in ("sem.faketime_sem_%d" % pid, "faketime_shm_%d" % pid):
+                try:
+                    os.unlink(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
         if self.log:
             self.log.close()
             self.log = None
