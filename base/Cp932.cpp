@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace zumbrelo {
 namespace {
@@ -25,17 +26,35 @@ Converter Open(const char* to, const char* from) {
   return Converter(cd, iconv_close);
 }
 
+// The converter for one direction, opened at its first use in a thread and kept: opening one
+// costs more than converting a caption. It comes back in its initial shift state.
+iconv_t Kept(const char* to, const char* from) {
+  struct Entry {
+    const char* to;
+    const char* from;
+    Converter converter;
+  };
+  thread_local std::vector<Entry> kept;
+  for (const Entry& entry : kept) {
+    if (std::strcmp(entry.to, to) == 0 && std::strcmp(entry.from, from) == 0) {
+      iconv(entry.converter.get(), nullptr, nullptr, nullptr, nullptr);
+      return entry.converter.get();
+    }
+  }
+  kept.push_back({to, from, Open(to, from)});
+  return kept.back().converter.get();
+}
+
 // Converts all of `in`, stopping at the first sequence that is malformed or has no counterpart;
 // false then, with its offset in *badAt.
-bool ConvertExactly(const Converter& converter, std::string_view in, std::string& out,
-                    std::size_t& badAt) {
+bool ConvertExactly(iconv_t converter, std::string_view in, std::string& out, std::size_t& badAt) {
   char buffer[256];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
   while (srcLeft > 0) {
     char* dst = buffer;
     std::size_t dstLeft = sizeof buffer;
-    const std::size_t rc = iconv(converter.get(), &src, &srcLeft, &dst, &dstLeft);
+    const std::size_t rc = iconv(converter, &src, &srcLeft, &dst, &dstLeft);
     out.append(buffer, static_cast<std::size_t>(dst - buffer));
     if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
       badAt = static_cast<std::size_t>(src - in.data());
@@ -45,7 +64,7 @@ bool ConvertExactly(const Converter& converter, std::string_view in, std::string
   // The shift state's end, for the few encodings that have one.
   char* dst = buffer;
   std::size_t dstLeft = sizeof buffer;
-  iconv(converter.get(), nullptr, nullptr, &dst, &dstLeft);
+  iconv(converter, nullptr, nullptr, &dst, &dstLeft);
   out.append(buffer, static_cast<std::size_t>(dst - buffer));
   return true;
 }
@@ -53,8 +72,7 @@ bool ConvertExactly(const Converter& converter, std::string_view in, std::string
 // Converts with iconv, putting `replacement` for every sequence that has no counterpart.
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, std::size_t badInputStep) {
-  const Converter closer = Open(to, from);
-  iconv_t cd = closer.get();
+  iconv_t cd = Kept(to, from);
   std::string out;
   out.reserve(in.size() * 2);
   char buffer[256];
@@ -108,14 +126,14 @@ bool IsUtf8(std::string_view bytes) {
   // The decoder to UTF-32 refuses every ill-formed sequence.
   std::string ignored;
   std::size_t badAt = 0;
-  return ConvertExactly(Open("UTF-32LE", "UTF-8"), bytes, ignored, badAt);
+  return ConvertExactly(Kept("UTF-32LE", "UTF-8"), bytes, ignored, badAt);
 }
 
 std::optional<std::string> Utf8ToCp932Exactly(std::string_view utf8, std::size_t* unconvertibleAt) {
   if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   std::size_t badAt = 0;
-  if (ConvertExactly(Open("CP932", "UTF-8"), utf8, out, badAt)) return out;
+  if (ConvertExactly(Kept("CP932", "UTF-8"), utf8, out, badAt)) return out;
   if (unconvertibleAt != nullptr) *unconvertibleAt = badAt;
   return std::nullopt;
 }
