@@ -172,6 +172,17 @@ class Package(case.E2ETestCase):
             probe, probe_out = self.hardening(os.environ["ZUMBRELO_FORTIFY_PROBE"])
             self.assertRegex(probe[FORTIFY], r"^yes", probe_out)
 
+    def check_libraries(self, exe):
+        """The libraries the installed program loads: Qt Widgets (so ldd did list them), and no
+        network library, Kerberos or SVG renderer."""
+        res = run("ldd", exe)
+        self.assertEqual(res.returncode, 0, text(res))
+        loaded = [line.split()[0] for line in res.stdout.decode().splitlines() if line.strip()]
+        self.assertTrue(any(name.startswith("libQt6Widgets.so") for name in loaded), loaded)
+        for unwanted in ("libQt6Network.so", "libQt6Svg.so", "libkrb5.so", "libgssapi_krb5.so"):
+            self.assertFalse(any(name.startswith(unwanted) for name in loaded),
+                             "%s in %s" % (unwanted, loaded))
+
     def test_build_check_install_run_remove(self):
         deb = self.build_package()
         self.check_control(deb)
@@ -192,6 +203,7 @@ class Package(case.E2ETestCase):
         res = run(exe, "--version", env=env)
         self.assertEqual((res.returncode, res.stdout.decode()), (0, "Zumbrelo %s\n" % self.version))
         self.check_hardening(exe)
+        self.check_libraries(exe)
         self.check_root_run(private, exe)
 
         with open(private.path("/usr/share/doc/zumbrelo/copyright"), encoding="utf-8") as f:
