@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -46,8 +47,9 @@ iconv_t Kept(const char* to, const char* from) {
 }
 
 // Converts all of `in`, stopping at the first sequence that is malformed or has no counterpart;
-// false then, with its offset in *badAt.
-bool ConvertExactly(iconv_t converter, std::string_view in, std::string& out, std::size_t& badAt) {
+// false then, with its offset in badAt and iconv's error in error.
+bool ConvertExactly(iconv_t converter, std::string_view in, std::string& out, std::size_t& badAt,
+                    int& error) {
   char buffer[256];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
@@ -55,8 +57,9 @@ bool ConvertExactly(iconv_t converter, std::string_view in, std::string& out, st
     char* dst = buffer;
     std::size_t dstLeft = sizeof buffer;
     const std::size_t rc = iconv(converter, &src, &srcLeft, &dst, &dstLeft);
+    error = errno;
     out.append(buffer, static_cast<std::size_t>(dst - buffer));
-    if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+    if (rc == static_cast<std::size_t>(-1) && error != E2BIG) {
       badAt = static_cast<std::size_t>(src - in.data());
       return false;
     }
@@ -71,31 +74,22 @@ bool ConvertExactly(iconv_t converter, std::string_view in, std::string& out, st
 
 // Converts with iconv, putting `replacement` for every sequence that has no counterpart.
 std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, std::size_t badInputStep) {
+                    std::string_view replacement) {
   iconv_t cd = Kept(to, from);
   std::string out;
   out.reserve(in.size() * 2);
-  char buffer[256];
-  char* src = const_cast<char*>(in.data());
-  std::size_t srcLeft = in.size();
-  while (srcLeft > 0) {
-    char* dst = buffer;
-    std::size_t dstLeft = sizeof buffer;
-    std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buffer, static_cast<std::size_t>(dst - buffer));
-    if (rc != static_cast<std::size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
+  std::size_t badAt = 0;
+  int error = 0;
+  while (!ConvertExactly(cd, in, out, badAt, error)) {
     // EILSEQ or EINVAL: an unconvertible or cut sequence; skip it and go on.
     out.append(replacement);
-    std::size_t step = badInputStep;
-    if (errno == EILSEQ && from[0] == 'U') {
+    std::size_t step = 1;
+    if (error == EILSEQ && from[0] == 'U') {
       // Skip one whole UTF-8 character.
-      unsigned char lead = static_cast<unsigned char>(*src);
+      const auto lead = static_cast<unsigned char>(in[badAt]);
       step = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     }
-    if (step > srcLeft) step = srcLeft;
-    src += step;
-    srcLeft -= step;
+    in.remove_prefix(std::min(badAt + step, in.size()));
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   return out;
@@ -113,12 +107,12 @@ bool IsAscii(std::string_view text) {
 
 std::string Utf8ToCp932(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  return Convert("CP932", "UTF-8", utf8, "?", 1);
+  return Convert("CP932", "UTF-8", utf8, "?");
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
   if (IsAscii(cp932)) return std::string(cp932);
-  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1);
+  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD");
 }
 
 bool IsUtf8(std::string_view bytes) {
@@ -126,14 +120,16 @@ bool IsUtf8(std::string_view bytes) {
   // The decoder to UTF-32 refuses every ill-formed sequence.
   std::string ignored;
   std::size_t badAt = 0;
-  return ConvertExactly(Kept("UTF-32LE", "UTF-8"), bytes, ignored, badAt);
+  int error = 0;
+  return ConvertExactly(Kept("UTF-32LE", "UTF-8"), bytes, ignored, badAt, error);
 }
 
 std::optional<std::string> Utf8ToCp932Exactly(std::string_view utf8, std::size_t* unconvertibleAt) {
   if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   std::size_t badAt = 0;
-  if (ConvertExactly(Kept("CP932", "UTF-8"), utf8, out, badAt)) return out;
+  int error = 0;
+  if (ConvertExactly(Kept("CP932", "UTF-8"), utf8, out, badAt, error)) return out;
   if (unconvertibleAt != nullptr) *unconvertibleAt = badAt;
   return std::nullopt;
 }
