@@ -103,7 +103,7 @@ TEST(CurrentLocalDateTime, FollowsAChangeOfTimeZoneAtTheNextReading) {
   }
 }
 
-// Run under libfaketime by the next test; skipped when run directly.
+// Run under libfaketime by the next test (CTest does not list it; run directly, it skips).
 TEST(CurrentLocalDateTime, FollowsAFakedClockChild) {
   const char* expected = std::getenv("ZUMBRELO_EXPECTED_NOW");
   if (!expected) GTEST_SKIP() << "only under faketime";
