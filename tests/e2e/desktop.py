@@ -7,10 +7,9 @@ and the accessibility bus that Qt and pyatspi meet on.
 import json
 import os
 import subprocess
-import sys
 import time
 
-from waits import kill_group, TIMEOUT, wait_for
+from waits import kill_group, SYSTEM_PYTHON, TIMEOUT, wait_for
 
 
 class SessionBus:
@@ -118,8 +117,6 @@ def accessibility_env(env):
 
 
 WALKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_walk.py")
-# pyatspi comes as a Debian package, for the system's own Python.
-SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
 def accessible_tree(env, pid, timeout=TIMEOUT):

@@ -37,13 +37,6 @@ class Accidents(case.E2ETestCase):
         self.addCleanup(prog.stop)
         return self.wait_main(prog)
 
-    def move(self, main, x, y):
-        before = self.session.outer_bounds(main)[:2]
-        self.session.run(["xdotool", "windowmove", str(main), str(x), str(y)])
-        wait_for(lambda: self.session.outer_bounds(main)[:2] != before,
-                 what="the window to move")
-        return self.session.outer_bounds(main)
-
     def end(self, prog, sig=signal.SIGTERM):
         os.kill(prog.proc.pid, sig)
         return prog.wait_exit()
@@ -104,7 +97,7 @@ class DamagedFiles(Accidents):
                 main = self.start(prog)
                 with open(prog.ini, "wb") as f:  # in place, as an editor or a sync tool does
                     f.write(damaged)
-                x, y, _, _ = self.move(main, 330, 240)
+                x, y, _, _ = self.session.move(main, 330, 240)
                 self.assertEqual(self.end(prog), 0, prog.output())
                 saved = parse_ini(prog.read_ini())
                 self.assertEqual(saved["Prof"]["Start"], "46000.5")
@@ -164,7 +157,7 @@ class DamagedFiles(Accidents):
                 self.assertEqual(self.box_text(box), "%s: %s." % (path, TEXT_NOT_REGULAR))
                 self.dismiss_box(prog, box)
                 main = self.wait_main(prog)
-                self.move(main, 320, 250)
+                self.session.move(main, 320, 250)
                 self.close_window(prog, main)
                 self.assertEqual(prog.wait_exit(), 0, prog.output())
                 self.assertEqual(os.listdir(prog.folder), ["Zumbrelo"])
@@ -184,7 +177,7 @@ class DamagedFiles(Accidents):
         prog = self.command(self.new_program(sub="latin1-prog"),
                             ["--settings", os.fsdecode(name)])
         main = self.start(prog)
-        x, y, _, _ = self.move(main, 340, 230)
+        x, y, _, _ = self.session.move(main, 340, 230)
         self.assertEqual(self.end(prog), 0, prog.output())
         self.assertEqual(os.listdir(os.fsencode(folder)), [b"caf\xe9.ini"])
         with open(name, "rb") as f:
@@ -323,7 +316,7 @@ class Endings(Accidents):
     def test_a_signal_at_the_save_failure_box_ends_with_1_and_the_line(self):
         prog = self.new_program(settings_lines())
         main = self.start(prog)
-        self.move(main, 300, 260)
+        self.session.move(main, 300, 260)
         # A folder in the file's place: the save at the close cannot write it.
         os.unlink(prog.ini)
         os.mkdir(prog.ini)
@@ -338,7 +331,7 @@ class Endings(Accidents):
     def test_the_x_server_going_away_after_a_move_ends_with_0(self):
         prog = self.new_program(settings_lines())
         main = self.start(prog)
-        x, y, _, _ = self.move(main, 310, 270)
+        x, y, _, _ = self.session.move(main, 310, 270)
         kill_group(self.session.procs[0])
         self.assertEqual(prog.wait_exit(), 0, prog.output())
         saved = parse_ini(prog.read_ini())

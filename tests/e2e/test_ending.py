@@ -38,14 +38,6 @@ class Ending(case.E2ETestCase):
         main = self.wait_main(prog)
         return prog, main
 
-    def move(self, main, x, y):
-        """Moves the window as a user would and returns its new outer bounds."""
-        self.session.run(["xdotool", "windowmove", str(main), str(x), str(y)])
-        wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
-                 what="the window to move")
-        bounds = self.session.outer_bounds(main)
-        return bounds
-
     def open_dialog_and_type_date(self, prog, main):
         dlg = self.open_dialog(prog, main)
         self.open_cover(dlg)
@@ -79,7 +71,7 @@ class Ending(case.E2ETestCase):
                 prog, main = self.start()
                 dlg = self.open_dialog_and_type_date(prog, main)
                 self.confirm(prog, dlg)
-                bounds = self.move(main, 300, 250)
+                bounds = self.session.move(main, 300, 250)
                 os.kill(prog.proc.pid, sig)
                 self.assertEqual(prog.wait_exit(), 0)
                 self.assertEqual(prog.read_ini(), self.expected(NEW_START_TEXT, bounds))
@@ -104,7 +96,7 @@ class Ending(case.E2ETestCase):
                     self.confirm(prog, dlg)
                     prof = parse_ini(prog.read_ini())["Prof"]
                     self.assertEqual((prof["Start"], prof["CigsPerDay"]), ("46000", "12"))
-                bounds = self.move(main, 310, 240)
+                bounds = self.session.move(main, 310, 240)
                 os.kill(prog.proc.pid, signal.SIGTERM)
                 self.assertEqual(prog.wait_exit(), 0)
                 x, y, w, hgt = bounds
@@ -116,7 +108,7 @@ class Ending(case.E2ETestCase):
 
     def test_signal_with_the_dialog_open_stores_none_of_its_edits(self):
         prog, main = self.start()
-        bounds = self.move(main, 320, 260)
+        bounds = self.session.move(main, 320, 260)
         self.open_dialog_and_type_date(prog, main)
         os.kill(prog.proc.pid, signal.SIGTERM)
         self.assertEqual(prog.wait_exit(), 0)
@@ -173,7 +165,7 @@ class Ending(case.E2ETestCase):
 
     def test_logout_from_a_session_manager(self):
         prog, main, send, wait_line, seen = self.start_in_session()
-        bounds = self.move(main, 280, 240)
+        bounds = self.session.move(main, 280, 240)
         del seen[:]
         send("logout")
         self.assertEqual(wait_line(lambda l: l.startswith("done"), "the save"), "done 1")
@@ -201,7 +193,7 @@ class Ending(case.E2ETestCase):
 
     def test_a_failed_logout_save_asks_to_tell_the_user(self):
         prog, main, send, wait_line, seen = self.start_in_session()
-        self.move(main, 280, 240)
+        self.session.move(main, 280, 240)
         # Something that is no file takes the settings file's place: the save cannot be made.
         os.remove(prog.ini)
         os.mkdir(prog.ini)
@@ -232,7 +224,7 @@ class Ending(case.E2ETestCase):
         prog.start()
         self.addCleanup(prog.stop)
         main = self.wait_main(prog)
-        self.move(main, 300, 260)
+        self.session.move(main, 300, 260)
         os.kill(prog.proc.pid, signal.SIGTERM)
         self.assertEqual(prog.wait_exit(), 1, prog.output())
         self.assertIn("zumbrelo: %s: Permission denied\n" % prog.ini, prog.output())
@@ -285,7 +277,7 @@ class Ending(case.E2ETestCase):
 
     def test_x_server_going_away_saves_the_last_bounds(self):
         prog, main = self.start()
-        bounds = self.move(main, 310, 270)
+        bounds = self.session.move(main, 310, 270)
         # The X server ends; the window system connection breaks under the program.
         xvfb = self.session.procs[0]
         kill_group(xvfb)

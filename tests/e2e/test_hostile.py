@@ -43,10 +43,7 @@ class Hostile(case.E2ETestCase):
         prog.start()
         self.addCleanup(prog.stop)
         main = self.wait_main(prog)
-        self.session.run(["xdotool", "windowmove", str(main), str(x), str(y)])
-        wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
-                 what="the window to move")
-        bounds = self.session.outer_bounds(main)
+        bounds = self.session.move(main, x, y)
         self.close_window(prog, main)
         self.assertEqual(prog.wait_exit(), 0, prog.output())
         return bounds
@@ -286,10 +283,7 @@ class Hostile(case.E2ETestCase):
                 self.addCleanup(prog.stop)
                 main = self.wait_main(prog)
                 # Same digit counts, so the text keeps its length.
-                self.session.run(["xdotool", "windowmove", str(main), "300", "150"])
-                wait_for(lambda: self.session.outer_bounds(main)[:2] != (200, 100),
-                         what="the window to move")
-                bounds = self.session.outer_bounds(main)
+                bounds = self.session.move(main, 300, 150)
                 os.kill(prog.proc.pid, signal.SIGTERM)
                 self.assertEqual(prog.wait_exit(), 0, prog.output())
                 self.assertEqual(prog.read_ini(), self.expected(bounds))

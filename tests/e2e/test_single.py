@@ -19,12 +19,10 @@ import case  # noqa: E402
 from inifiles import ini_bytes, settings_lines  # noqa: E402
 from layout import MAIN_TITLE  # noqa: E402
 from runner import needs_root, NOBODY, Program  # noqa: E402
-from waits import kill_group, TIMEOUT, wait_for, Watch  # noqa: E402
+from waits import kill_group, SYSTEM_PYTHON, TIMEOUT, wait_for, Watch  # noqa: E402
 
 REQUEST = b"zumbrelo forward 1\nstartup-id=\n"
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "startup_watch.py")
-# python3-xlib comes as a Debian package, for the system's own Python.
-SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
 class Starts(case.E2ETestCase):

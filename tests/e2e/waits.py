@@ -6,11 +6,15 @@ import os
 import select
 import signal
 import subprocess
+import sys
 import time
 
 # Every wait polls against a deadline; this is the default patience for anything the program
 # should do in well under a second on an idle machine (two loaded cores make it slower).
 TIMEOUT = 20.0
+
+# The helpers that use pyatspi or python3-xlib, Debian packages, run in the system's own Python.
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
 def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):

@@ -17,7 +17,9 @@ import signal
 import subprocess
 import time
 
-from waits import TIMEOUT, kill_group, read_line, wait_for
+from waits import SYSTEM_PYTHON, TIMEOUT, kill_group, read_line, wait_for
+
+XPING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xping.py")
 
 def artifacts_dir():
     d = os.environ.get("ZUMBRELO_ARTIFACTS")
@@ -318,6 +320,27 @@ class XSession:
         left, right, top, bottom = ext
         return (info["x"] - left, info["y"] - top, info["w"] + left + right,
                 info["h"] + top + bottom)
+
+    def caught_up(self, wid):
+        """Returns once the client of wid has handled every X event sent to it before now."""
+        res = subprocess.run([SYSTEM_PYTHON, XPING, str(wid), str(TIMEOUT)], env=self.env,
+                             capture_output=True, timeout=TIMEOUT + 10)
+        if res.returncode != 0:
+            raise AssertionError("the client of 0x%x did not answer a ping: %s"
+                                 % (wid, res.stderr.decode(errors="replace")))
+
+    def move(self, wid, x, y):
+        """Moves the window as a user would; returns its new outer bounds once its client has
+        seen them, so that what the program saves next is the move's."""
+        before = self.outer_bounds(wid)[:2]
+        self.run(["xdotool", "windowmove", str(wid), str(x), str(y)])
+        wait_for(lambda: self.outer_bounds(wid)[:2] != before, what="the window to move")
+
+        def seen():
+            bounds = self.outer_bounds(wid)
+            self.caught_up(wid)
+            return bounds if self.outer_bounds(wid) == bounds else None
+        return wait_for(seen, what="the move to settle")
 
     def frame_window(self, wid):
         """The window manager's frame around a client: its top-level ancestor below the root."""
